@@ -33,6 +33,7 @@ struct EchoSocket {
     uint16_t Identifier = 0; // ours on raw sockets; the kernel sets it on datagram sockets
     uint16_t Sequence = 0;
     int Ttl = -1;
+    uint32_t Peer = 0; // the destination a raw socket is connected to; 0 before the first echo
     std::vector<uint8_t> Received;
 };
 
@@ -131,7 +132,7 @@ HANDLE IcmpCreateFile()
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
-    return new EchoSocket{fd, raw, identifier, 0, -1, {}};
+    return new EchoSocket{fd, raw, identifier, 0, -1, 0, {}};
 }
 
 bool IcmpCloseHandle(HANDLE handle)
@@ -255,6 +256,20 @@ bool ReadError(const PendingEcho &echo)
     return false;
 }
 
+// The kernel hands every ICMP packet to every raw socket whose peer it
+// matches; an unconnected socket matches all, so each reply would be copied
+// to all of a sweep's sockets for their filters to drop. Connected, a socket
+// gets its own host's packets only, and the errors quoting its requests.
+bool ConnectRaw(EchoSocket &socket, const sockaddr_in &to)
+{
+    if (!socket.Raw || socket.Peer == to.sin_addr.s_addr)
+        return true;
+    if (connect(socket.Fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0)
+        return false;
+    socket.Peer = to.sin_addr.s_addr;
+    return true;
+}
+
 bool SetTtl(EchoSocket &socket, uint8_t ttl)
 {
     if (socket.Ttl == ttl)
@@ -284,14 +299,16 @@ uint32_t IcmpSendEcho(HANDLE handle, uint32_t destination, void *requestData, ui
     if (!SetTtl(socket, requestOptions ? requestOptions->Ttl : 128))
         return Fail(IP_GENERAL_FAILURE);
 
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = destination;
+    if (!ConnectRaw(socket, to))
+        return Fail(StatusOfLocalError(errno));
     DiscardQueued(socket.Fd);
     const uint16_t sequence = ++socket.Sequence;
     const auto request =
         icmp::BuildEchoRequest(socket.Identifier, sequence, static_cast<const uint8_t *>(requestData), requestSize);
     socket.Received.resize(60 + icmp::EchoHeaderSize + requestSize + 1);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = destination;
     const PendingEcho echo{socket,   destination, sequence, SteadyClock::now(), static_cast<uint8_t *>(replyBuffer),
                            replySize};
     if (sendto(socket.Fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to) < 0)
