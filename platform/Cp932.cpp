@@ -18,7 +18,9 @@ constexpr QStringConverter::Flags WholeText = QStringConverter::Flag::Stateless;
 
 QString FromCp932(const std::string &bytes)
 {
-    QStringDecoder decoder(CodecName, WholeText);
+    // Opening the codec costs more than most conversions: every painted
+    // cell converts its text, so each thread keeps one decoder.
+    thread_local QStringDecoder decoder(CodecName, WholeText);
     return decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
