@@ -59,7 +59,6 @@ void TMainForm::StartSweep()
 
             auto *worker = new TPingThread(MainViewSGrid->Cell(3, row), row, pinger);
             worker->OnTerminate = [this, worker] { Mailbox->Post([this, worker] { PingThreadDone(worker); }); };
-            connect(worker, &QThread::finished, worker, &QObject::deleteLater);
             Workers.insert(worker);
             Unstarted.push_back(worker);
             ++PendingCount;
@@ -118,6 +117,9 @@ void TMainForm::PingThreadDone(TPingThread *Sender)
 {
     if (Workers.erase(Sender) == 0)
         return;
+    // The worker posted this as its last act; its thread is as good as done.
+    Sender->wait();
+    delete Sender;
     --PendingCount;
     if (PendingCount > 0)
         return;

@@ -120,9 +120,6 @@ private slots:
             // A worker's thread ends just after its last report; each one
             // that stays fails here.
             QTRY_COMPARE_WITH_TIMEOUT(Current().Threads, idleThreads, 10000);
-            // Each worker's thread queued the worker's deletion before it ended.
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             if (sweep == 1)
                 first = Current();
         }
