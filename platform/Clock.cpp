@@ -2,13 +2,43 @@
 
 #include "platform/StopSignal.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <poll.h>
 
 namespace platform {
 
 namespace {
+
+// A worker sleeps in its own event loop, so that what is posted to its
+// thread is delivered as it arrives, without waking it on a schedule. The
+// window's thread never does: a sleep there must not run its handlers.
+bool SleepDelivering(uint32_t milliseconds)
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread() || !QAbstractEventDispatcher::instance())
+        return false;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // The stop signal stays readable once raised, so a stop that comes
+    // before the notifier is armed still ends the wait at once.
+    QSocketNotifier stop(StopSignalFd(), QSocketNotifier::Read);
+    QObject::connect(&stop, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    deadline.start(static_cast<int>(std::min<uint32_t>(milliseconds, INT32_MAX)));
+    loop.exec();
+    return true;
+}
 
 class SystemClock final : public Clock {
 public:
@@ -20,6 +50,8 @@ public:
 
     void Sleep(uint32_t milliseconds) override
     {
+        if (StopRequested() || SleepDelivering(milliseconds))
+            return;
         pollfd stop{StopSignalFd(), POLLIN, 0};
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         for (;;) {

@@ -8,8 +8,8 @@ namespace platform {
 void ProcessMessages();
 
 // How long a thread may go between dispatches while it pauses: 10 ms on the
-// thread that owns the windows; a worker owns none, so nothing waits for it
-// and it can pause in one step instead of waking a hundred times a second.
+// thread that owns the windows; a worker's sleep delivers its events as they
+// arrive, so it pauses in one step instead of waking a hundred times a second.
 uint32_t MessageInterval(uint32_t remaining);
 
 } // namespace platform

@@ -4,7 +4,10 @@
 #include "tests/support/ScriptedPlatform.h"
 
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <future>
+#include <memory>
 #include <thread>
 
 using Log = std::vector<std::string>;
@@ -63,6 +66,7 @@ private slots:
     void dispatchesCallingThreadMessages();
     void stopDuringSendReportsNothing();
     void stopWakesPause();
+    void workerPauseDeliversPostedEvents();
     void messageStrings_data();
     void messageStrings();
 };
@@ -79,7 +83,8 @@ void TestPqICMP::constructionFailures_data()
     const QString version = "Winsock が v1.1 互換で動作できません。";
     const QString missing = "必要なファイル ICMP.DLL が見つかりません。";
     const QString entry = "ICMP.DLL のプロセスを取得出来ません。";
-    QTest::newRow("startup fails") << 10091 << 0x0101 << "unloadable" << 0 << startup;
+    // An unusable version too: the start-up failure is the one reported.
+    QTest::newRow("startup fails") << 10091 << 0x0202 << "unloadable" << 0 << startup;
     QTest::newRow("version 2.2 in use") << 0 << 0x0202 << "unloadable" << 0 << version;
     QTest::newRow("version 1.0 in use") << 0 << 0x0001 << "" << 0 << version;
     QTest::newRow("no echo library") << 0 << 0x0101 << "unloadable" << EACCES << missing;
@@ -391,6 +396,32 @@ void TestPqICMP::stopWakesPause()
     // Without the wake-up the run would pause for ten minutes.
     QCOMPARE(run.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     QCOMPARE(platform.Sends().size(), size_t{1});
+}
+
+void TestPqICMP::workerPauseDeliversPostedEvents()
+{
+    ScriptedPlatform platform;
+    platform::SetClock(nullptr);
+    TPqICMP icmp(nullptr);
+    std::promise<void> reported;
+    icmp.OnReply = [&](QObject *, int32_t, const std::string &, int32_t, uint8_t) { reported.set_value(); };
+    icmp.Address = "10.0.0.1";
+    icmp.NumberOfPings = 1;
+    icmp.Delay = 600000;
+    std::unique_ptr<QThread> worker(QThread::create([&] { icmp.Ping(); }));
+    QObject receiver;
+    receiver.moveToThread(worker.get());
+    worker->start();
+    reported.get_future().wait();
+
+    std::atomic<bool> delivered{false};
+    QMetaObject::invokeMethod(
+        &receiver, [&] { delivered = true; }, Qt::QueuedConnection);
+    // Delivered in the pause, which has ten minutes to go.
+    QTRY_VERIFY(delivered);
+    QVERIFY(!worker->isFinished());
+    platform::RequestStop();
+    QVERIFY(worker->wait(60000));
 }
 
 void TestPqICMP::messageStrings_data()
