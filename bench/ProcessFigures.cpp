@@ -38,10 +38,12 @@ int CountOpenFds()
 ProcessFigures ReadProcessFigures()
 {
     ProcessFigures figures;
-    rusage self{}, children{};
+    rusage self{}, thread{}, children{};
     getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_THREAD, &thread);
     getrusage(RUSAGE_CHILDREN, &children);
     figures.CpuSeconds = Seconds(self.ru_utime) + Seconds(self.ru_stime);
+    figures.ThreadCpuSeconds = Seconds(thread.ru_utime) + Seconds(thread.ru_stime);
     figures.ChildCpuSeconds = Seconds(children.ru_utime) + Seconds(children.ru_stime);
     figures.PeakRssMiB = static_cast<double>(self.ru_maxrss) / 1024.0;
     figures.RssMiB = static_cast<double>(StatusField("VmRSS")) / 1024.0;

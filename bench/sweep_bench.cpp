@@ -22,12 +22,14 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int Hosts = MaxHosts;
 constexpr int SweepCount = 3, SweepWait = 200, SweepTimeout = 1000, SweepSize = 64;
+constexpr int SweepRuns = 5;
 
 using Figures = std::vector<std::pair<std::string, double>>;
 
@@ -85,6 +87,14 @@ double Percentile(std::vector<double> values, double fraction)
     return values[std::min(at, values.size() - 1)];
 }
 
+double Figure(const Figures &figures, const std::string &key)
+{
+    for (const auto &[name, value] : figures)
+        if (name == key)
+            return value;
+    return -1;
+}
+
 // The window reads quorvel.ini at start, and writes it at every close: each
 // measurement starts from its own settings, with no file from the one before.
 void UseSweepSettings(int count, int wait)
@@ -126,7 +136,7 @@ bool ShowAndWait(TMainForm &form)
     return RunUntil([&] { return form.windowHandle() && form.windowHandle()->isExposed(); }, 5000);
 }
 
-void MeasureSweep(Figures &figures)
+Figures MeasureOneSweep()
 {
     UseSweepSettings(SweepCount, SweepWait);
     BenchProbes probes;
@@ -167,32 +177,92 @@ void MeasureSweep(Figures &figures)
 
     const double sweep = end.At ? MillisecondsBetween(start, *end.At) / 1000.0 : -1;
     const auto latencies = probes.ArrivalToRepaint(RowsOfHosts());
+    Figures figures;
     figures.push_back({"sweep_s", sweep});
     figures.push_back({"sweep_ratio", sweep / (SweepCount * SweepWait / 1000.0)});
     figures.push_back({"cpu_s", after.CpuSeconds - before.CpuSeconds});
+    figures.push_back({"cpu_window_s", after.ThreadCpuSeconds - before.ThreadCpuSeconds});
     figures.push_back({"start_sweep_ms", startSweep});
     figures.push_back({"ui_lateness_ms", lateness});
     figures.push_back({"repaint_p50_ms", Percentile(latencies, 0.50)});
     figures.push_back({"repaint_p99_ms", Percentile(latencies, 0.99)});
     figures.push_back({"repaint_samples", static_cast<double>(latencies.size())});
+    return figures;
 }
 
-void MeasureFping(Figures &figures, double ourCpu)
+// This machine now and then holds a thread back for tens of milliseconds,
+// whatever the thread does (see idle_lateness_ms); one sweep can meet such
+// a hold-up or not. So the sweep runs several times, each figure is the
+// median of the runs, and the worst lateness of any run is kept beside it.
+void MeasureSweeps(Figures &figures)
 {
-    const QString fping = QStandardPaths::findExecutable("fping");
-    if (fping.isEmpty())
-        return;
+    std::vector<Figures> runs;
+    for (int run = 0; run < SweepRuns; ++run)
+        runs.push_back(MeasureOneSweep());
+    for (const auto &[name, value] : runs.front()) {
+        std::vector<double> values;
+        for (const Figures &run : runs)
+            values.push_back(Figure(run, name));
+        figures.push_back({name, Percentile(values, 0.5)});
+    }
+    double worst = 0;
+    for (const Figures &run : runs)
+        worst = std::max(worst, Figure(run, "ui_lateness_ms"));
+    figures.push_back({"ui_lateness_worst_ms", worst});
+    figures.push_back({"sweep_runs", static_cast<double>(SweepRuns)});
+}
+
+// The same 5 ms tick as in the sweep, on a thread that does nothing else
+// and runs no event loop: how late this machine wakes a sleeping thread.
+void MeasureIdleLateness(Figures &figures, double seconds)
+{
+    double lateness = 0;
+    const auto until = BenchClock::now() + std::chrono::duration<double>(seconds);
+    while (BenchClock::now() < until) {
+        const auto before = BenchClock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        lateness = std::max(lateness, MillisecondsBetween(before, BenchClock::now()) - 5.0);
+    }
+    figures.push_back({"idle_lateness_ms", lateness});
+}
+
+// fping's run with its figures; false when it did not ping every host.
+bool RunFping(const QString &fping, double &wall, double &cpu)
+{
     QProcess process;
     const ProcessFigures before = ReadProcessFigures();
     const auto start = BenchClock::now();
     process.start(fping,
                   {"-C", "3", "-q", "-p", "200", "-t", "200", "-i", "0", "-b", "64", "-g", "127.0.0.1", "127.0.1.0"});
-    process.waitForFinished(60000);
-    const double wall = SecondsSince(start);
-    const double cpu = ReadProcessFigures().ChildCpuSeconds - before.ChildCpuSeconds;
+    const bool finished = process.waitForFinished(60000);
+    wall = SecondsSince(start);
+    cpu = ReadProcessFigures().ChildCpuSeconds - before.ChildCpuSeconds;
+    // Exit status 0: every host answered.
+    if (finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return true;
+    std::fprintf(stderr, "fping failed (exit %d): %s\n", process.exitCode(),
+                 process.readAllStandardError().left(400).constData());
+    return false;
+}
+
+void MeasureFping(Figures &figures)
+{
+    const QString fping = QStandardPaths::findExecutable("fping");
+    if (fping.isEmpty())
+        return;
+    std::vector<double> walls, cpus;
+    for (int run = 0; run < SweepRuns; ++run) {
+        double wall = 0, cpu = 0;
+        if (!RunFping(fping, wall, cpu))
+            return;
+        walls.push_back(wall);
+        cpus.push_back(cpu);
+    }
+    const double wall = Percentile(walls, 0.5), cpu = Percentile(cpus, 0.5);
     figures.push_back({"fping_wall_s", wall});
     figures.push_back({"fping_cpu_s", cpu});
-    figures.push_back({"cpu_ratio_vs_fping", cpu > 0 ? ourCpu / cpu : -1});
+    figures.push_back({"wall_ratio_vs_fping", wall > 0 ? Figure(figures, "sweep_s") / wall : -1});
+    figures.push_back({"cpu_ratio_vs_fping", cpu > 0 ? Figure(figures, "cpu_s") / cpu : -1});
 }
 
 void MeasureCloseMidSweep(Figures &figures)
@@ -249,7 +319,8 @@ void MeasureStartup(Figures &figures, const QString &self)
     child.waitForFinished(5000);
 }
 
-void MeasureSoak(Figures &figures, int sweeps)
+// idleThreads: the process's threads before any sweep ran.
+void MeasureSoak(Figures &figures, int sweeps, int idleThreads)
 {
     UseSweepSettings(1, 10);
     TMainForm form;
@@ -258,7 +329,8 @@ void MeasureSoak(Figures &figures, int sweeps)
     for (int sweep = 1; sweep <= sweeps; ++sweep) {
         form.RetrieveBtn->click();
         RunUntil([&] { return form.PendingCount == 0; }, 60000);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The workers' threads end just after their last report.
+        RunUntil([&] { return ReadProcessFigures().Threads <= idleThreads; }, 10000);
         if (sweep == 1)
             first = ReadProcessFigures();
     }
@@ -272,14 +344,6 @@ void MeasureSoak(Figures &figures, int sweeps)
     figures.push_back({"soak_fds_last", static_cast<double>(last.OpenFds)});
 }
 
-double Figure(const Figures &figures, const std::string &key)
-{
-    for (const auto &[name, value] : figures)
-        if (name == key)
-            return value;
-    return -1;
-}
-
 void Print(const Figures &figures)
 {
     std::string json = "{";
@@ -291,14 +355,19 @@ void Print(const Figures &figures)
         json += "\"" + name + "\": " + number;
     }
     std::printf("%s}\n\n", json.c_str());
-    std::printf("sweep of %d hosts x %d echoes: %.3f s (%.3f of the ideal %.1f s), %.3f CPU s\n", Hosts, SweepCount,
-                Figure(figures, "sweep_s"), Figure(figures, "sweep_ratio"), SweepCount * SweepWait / 1000.0,
-                Figure(figures, "cpu_s"));
+    std::printf("sweep of %d hosts x %d echoes, median of %.0f runs: %.3f s (%.3f of the ideal %.1f s), %.3f CPU s "
+                "(%.3f on the window's thread)\n",
+                Hosts, SweepCount, Figure(figures, "sweep_runs"), Figure(figures, "sweep_s"),
+                Figure(figures, "sweep_ratio"), SweepCount * SweepWait / 1000.0, Figure(figures, "cpu_s"),
+                Figure(figures, "cpu_window_s"));
     if (Figure(figures, "fping_wall_s") >= 0)
-        std::printf("fping on the same echoes: %.3f s, %.3f CPU s (ours %.2f x)\n", Figure(figures, "fping_wall_s"),
-                    Figure(figures, "fping_cpu_s"), Figure(figures, "cpu_ratio_vs_fping"));
-    std::printf("window blocked at most %.1f ms; reply to repaint p50 %.1f ms, p99 %.1f ms\n",
-                Figure(figures, "ui_lateness_ms"), Figure(figures, "repaint_p50_ms"),
+        std::printf("fping on the same echoes: %.3f s, %.3f CPU s (ours %.2f x the time, %.2f x the CPU)\n",
+                    Figure(figures, "fping_wall_s"), Figure(figures, "fping_cpu_s"),
+                    Figure(figures, "wall_ratio_vs_fping"), Figure(figures, "cpu_ratio_vs_fping"));
+    std::printf("window blocked at most %.1f ms (worst run %.1f ms; an idle thread here wakes up to %.1f ms late); "
+                "reply to repaint p50 %.1f ms, p99 %.1f ms\n",
+                Figure(figures, "ui_lateness_ms"), Figure(figures, "ui_lateness_worst_ms"),
+                Figure(figures, "idle_lateness_ms"), Figure(figures, "repaint_p50_ms"),
                 Figure(figures, "repaint_p99_ms"));
     std::printf("close mid-sweep %.1f ms; start-up with %d hosts %.1f ms; peak memory %.1f MiB\n",
                 Figure(figures, "close_ms"), Hosts, Figure(figures, "startup_ms"), Figure(figures, "peak_rss_mib"));
@@ -322,17 +391,19 @@ int main(int argc, char **argv)
     QDir::setCurrent(workDir.path());
 
     Figures figures;
+    const int idleThreads = ReadProcessFigures().Threads;
     std::fprintf(stderr, "sweep of %d loopback hosts...\n", Hosts);
-    MeasureSweep(figures);
+    MeasureIdleLateness(figures, 3.0);
+    MeasureSweeps(figures);
     figures.push_back({"peak_rss_mib", ReadProcessFigures().PeakRssMiB});
-    MeasureFping(figures, Figure(figures, "cpu_s"));
+    MeasureFping(figures);
     std::fprintf(stderr, "closing mid-sweep...\n");
     MeasureCloseMidSweep(figures);
     std::fprintf(stderr, "start-up...\n");
     MeasureStartup(figures, QCoreApplication::applicationFilePath());
     const int soakSweeps = argc > 1 ? std::atoi(argv[1]) : 100;
     std::fprintf(stderr, "soak of %d sweeps...\n", soakSweeps);
-    MeasureSoak(figures, soakSweeps);
+    MeasureSoak(figures, soakSweeps, idleThreads);
     Print(figures);
     const QStringList messages = platform::Application::Messages();
     for (const QString &message : messages)
