@@ -2,8 +2,6 @@
 
 #include "echo/PqICMP.h"
 
-#include <exception>
-
 TPingThread::TPingThread(std::string HostText, int32_t HostRow, TPqICMP *Pinger)
     : HostText(std::move(HostText)),
       HostRow(HostRow),
@@ -23,7 +21,7 @@ void TPingThread::Execute()
     try {
         Pinger->Address = HostText;
         Pinger->Ping();
-    } catch (const std::exception &) {
+    } catch (...) {
         // The run is over either way; the completion still reaches the
         // window, which is all the sweep needs to end.
     }

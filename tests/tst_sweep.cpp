@@ -82,6 +82,7 @@ private slots:
     void failedComponentEndsSweep();
     void timerTickDuringSweep();
     void focusReturnsOnlyToActiveWindow();
+    void workerEndedByExceptionStillCompletes();
     void reportsAppliedInOrderBeforeCompletion();
     void earlierComponentsReleased();
     void closingMidSweep();
@@ -249,10 +250,28 @@ void TestSweep::focusReturnsOnlyToActiveWindow()
     other.show();
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
+    // The grid is the control that gets the focus back when the window is
+    // activated again; the end of the sweep must leave it so.
+    form.MainViewSGrid->setFocus();
+    QCOMPARE(form.focusWidget(), form.MainViewSGrid);
     form.RetrieveBtn->click();
     QTRY_VERIFY(SweepOver(form));
-    QVERIFY(!form.RetrieveBtn->hasFocus());
+    QCOMPARE(form.focusWidget(), form.MainViewSGrid);
     QVERIFY(form.RetrieveBtn->isEnabled());
+}
+
+void TestSweep::workerEndedByExceptionStillCompletes()
+{
+    ScriptedPlatform platform;
+    platform.Script("10.0.0.1", {ScriptedPlatform::Raise()});
+    MonitorSettings.pingCount = 2;
+    TMainForm form;
+    SetHosts(form, {"10.0.0.1", "10.0.0.2"});
+    form.RetrieveBtn->click();
+    QTRY_VERIFY(SweepOver(form));
+    QCOMPARE(RowCells(form, 1), (QStringList{"0", "0", "Ping!", "10.0.0.1"}));
+    QCOMPARE(RowCells(form, 2), (QStringList{"2", "2", "10.0.0.2", "10.0.0.2"}));
+    QCOMPARE(platform.OpenHandles(), 0);
 }
 
 // The last report of every worker differs from the others, so a report

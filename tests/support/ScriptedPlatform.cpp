@@ -1,5 +1,7 @@
 #include "tests/support/ScriptedPlatform.h"
 
+#include <new>
+
 #include "platform/LastError.h"
 #include "platform/Libraries.h"
 #include "platform/StopSignal.h"
@@ -54,6 +56,8 @@ ScriptedPlatform::Outcome ScriptedPlatform::ErrorFrom(int32_t status, const std:
 {
     return Outcome{status, from, 0, 0, true};
 }
+
+ScriptedPlatform::Outcome ScriptedPlatform::Raise() { return Outcome{0, {}, 0, 0, false, true}; }
 
 ScriptedPlatform::ScriptedPlatform() : ReleaseFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
@@ -238,6 +242,8 @@ uint32_t ScriptedPlatform::SendEcho(platform::HANDLE handle, uint32_t destinatio
         }
     }
     WaitWhileHeld();
+    if (outcome.Throws)
+        throw std::bad_alloc();
     platform::TICMPECHO record;
     record.Address = outcome.From.empty() ? destination : ::inet_addr(outcome.From.c_str());
     record.Status = outcome.Status;

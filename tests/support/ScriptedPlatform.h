@@ -25,10 +25,12 @@ public:
         uint32_t RTT = 0;
         uint8_t Ttl = 64;
         bool Replied = true; // false: the send returns 0 and Status is the last error
+        bool Throws = false; // the send raises, as a library out of memory would
     };
     static Outcome Answer(uint8_t ttl = 64);
     static Outcome Failure(int32_t status);
     static Outcome ErrorFrom(int32_t status, const std::string &from);
+    static Outcome Raise();
 
     struct Send {
         std::string Destination;
