@@ -100,9 +100,13 @@ private slots:
         const auto took = std::chrono::steady_clock::now() - started;
         failure = Lab.LeaveClient();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+        constexpr int SlowestRowMs = Echoes * (Timeout + Wait); // a muted host
         qInfo("%d rows swept in %lld ms; the slowest row, a muted host, needs %d ms", MaxHosts,
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
-              Echoes * (Timeout + Wait));
+              static_cast<long long>(tookMs), SlowestRowMs);
+        // Rows taken even sixteen at a time would need sixteen times as long;
+        // the margin is for starting 256 threads on a slow machine.
+        QVERIFY2(tookMs < 3 * SlowestRowMs, "the rows were not swept at the same time");
 
         // Every wrong row is listed: a failure message would cut the list short.
         int wrong = 0;
