@@ -14,7 +14,8 @@ QPushButton *TModalDialog::AddButton(const QString &caption, const QRect &geomet
 {
     auto *button = new QPushButton(caption, this);
     button->setGeometry(geometry);
-    button->setAutoDefault(false);
+    // Enter presses the focused button, and the default one from anywhere else.
+    button->setAutoDefault(true);
     connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
     return button;
 }

@@ -13,13 +13,13 @@
 
 namespace {
 
-// Enter presses OK wherever the focus is, as in the other dialogs.
+// Enter presses the focused button, and OK from a field, as in the other dialogs.
 QPushButton *Button(QWidget *form, const char *name, const QString &caption, const QRect &geometry)
 {
     auto *button = new QPushButton(caption, form);
     button->setObjectName(name);
     button->setGeometry(geometry);
-    button->setAutoDefault(false);
+    button->setAutoDefault(true);
     return button;
 }
 

@@ -351,8 +351,20 @@ private slots:
         QCOMPARE(EditButtonsEnabled(form), 0);
     }
 
+    void deleteThroughTheRealDialog_data()
+    {
+        QTest::addColumn<QList<Qt::Key>>("keys"); // typed where the focus is
+        QTest::addColumn<int>("rowCount");
+        QTest::newRow("Enter on OK") << QList<Qt::Key>{Qt::Key_Return} << 2;
+        // The focused button takes Enter, not the default one.
+        QTest::newRow("Enter on Cancel") << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Return} << 3;
+        QTest::newRow("Esc") << QList<Qt::Key>{Qt::Key_Escape} << 3;
+    }
+
     void deleteThroughTheRealDialog()
     {
+        QFETCH(QList<Qt::Key>, keys);
+        QFETCH(int, rowCount);
         TMainForm form;
         SetHosts(form, {{"only", ""}});
         form.SelectedRow = 1;
@@ -361,16 +373,18 @@ private slots:
         QTimer::singleShot(0, [&] {
             auto *dialog = qobject_cast<TInfoDlg *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
             cancelShown = dialog->CancelBtn->isVisible();
             okLeft = dialog->OKBtn->x();
             QVERIFY(dialog->Label1->isHidden());
-            QTest::keyClick(dialog, Qt::Key_Return);
+            for (const Qt::Key key : keys)
+                QTest::keyClick(QApplication::focusWidget(), key);
         });
         Application::StopRecording();
         form.DelHostBtnClick(form.DelHostBtn);
         QVERIFY(cancelShown);
         QCOMPARE(okLeft, 79);
-        QCOMPARE(form.MainViewSGrid->RowCount(), 2);
+        QCOMPARE(form.MainViewSGrid->RowCount(), rowCount);
     }
 
     void cancelledDeleteKeepsSelection()

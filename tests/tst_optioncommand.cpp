@@ -173,6 +173,13 @@ void TestOptionCommand::handsBack_data()
             QTest::keyClick(dialog.*field, Qt::Key_Return);
         });
     };
+    // Enter on a focused button presses that button.
+    const auto enterOn = [](QPushButton *TOptionDlg::*button) {
+        return Action([button](TOptionDlg &dialog) {
+            (dialog.*button)->setFocus();
+            QTest::keyClick(dialog.*button, Qt::Key_Return);
+        });
+    };
     const Action restore = click(&TOptionDlg::Button1);
     const Action ok = click(&TOptionDlg::OKBtn);
     const Action cancel = click(&TOptionDlg::CancelBtn);
@@ -181,6 +188,10 @@ void TestOptionCommand::handsBack_data()
 
     QTest::newRow("restore defaults, OK") << Custom << steps({restore, ok}) << TMonitorSettings{} << false << 600000;
     QTest::newRow("restore defaults, Cancel") << Custom << steps({restore, cancel}) << Custom << true << 1200000;
+    QTest::newRow("restore defaults, Enter on Cancel")
+        << Custom << steps({restore, enterOn(&TOptionDlg::CancelBtn)}) << Custom << true << 1200000;
+    QTest::newRow("Enter on restore defaults, OK")
+        << Custom << steps({enterOn(&TOptionDlg::Button1), ok}) << TMonitorSettings{} << false << 600000;
     QTest::newRow("changed, Esc") << Custom << steps({retype(&TOptionDlg::CountEdt, "9"), escape}) << Custom << true
                                   << 1200000;
     QTest::newRow("changed, close box") << Custom << steps({retype(&TOptionDlg::CountEdt, "9"), closeBox}) << Custom
