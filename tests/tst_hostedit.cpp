@@ -139,6 +139,7 @@ private slots:
         QTest::newRow("add, cancelled") << "add";
         QTest::newRow("add with an empty name") << "add empty";
         QTest::newRow("modify, cancelled") << "modify";
+        QTest::newRow("modify with an empty name") << "modify empty";
         QTest::newRow("delete, cancelled") << "delete";
     }
 
@@ -151,7 +152,7 @@ private slots:
         form.SelectedRow = 1;
         if (command == "add")
             AnswerHost("ignored", "", 2);
-        else if (command == "add empty")
+        else if (command.endsWith("empty"))
             AnswerHost("", "dropped note");
         else if (command == "modify")
             AnswerHost("ignored", "", 2);
@@ -159,13 +160,13 @@ private slots:
             AnswerInfo(2);
         if (command.startsWith("add"))
             form.AddHostBtn->click();
-        else if (command == "modify")
+        else if (command.startsWith("modify"))
             form.ModHostBtnClick(form.ModHostBtn);
         else
             form.DelHostBtnClick(form.DelHostBtn);
         QCOMPARE(Hosts(form), (Rows{{"10.0.0.10", ""}, {"10.0.0.2", ""}, {"a", ""}, {"b", "second"}, {"b", "first"}}));
         const QStringList expected =
-            command == "add empty"
+            command.endsWith("empty")
                 ? QStringList{"message: ホストを登録するにはホスト名またはIPアドレスを入力して下さい"}
                 : QStringList{};
         QCOMPARE(Application::Messages(), expected);
