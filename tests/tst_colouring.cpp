@@ -162,6 +162,7 @@ private slots:
     void selectedRowLooksUnselected_data();
     void selectedRowLooksUnselected();
     void headerAndBlankRowNeverColoured();
+    void coloursOfTheCurrentPalette();
     void textPlacedAndCut_data();
     void textPlacedAndCut();
     void reportRepaintsItsRowOnly();
@@ -293,6 +294,32 @@ void TestColouring::headerAndBlankRowNeverColoured()
     grid.SetRowCount(4);
     for (int column = 0; column < Columns; ++column)
         QVERIFY(table.Cell(column, 2) == table.Expected(column, 2, platform::clFuchsia));
+}
+
+// The window and button colours are the palette's of the moment; the text
+// stays black whatever the palette's text colours are.
+void TestColouring::coloursOfTheCurrentPalette()
+{
+    HostTable table({{"", "", "10.0.0.1", "10.0.0.1", "note"}, {"1", "2", "10.0.0.2", "10.0.0.2", ""}});
+    QPalette palette = table.Form.palette();
+    palette.setColor(QPalette::Base, QColor(200, 220, 240));
+    palette.setColor(QPalette::Button, QColor(230, 200, 160));
+    palette.setColor(QPalette::Text, QColor(200, 0, 0));
+    palette.setColor(QPalette::ButtonText, QColor(0, 0, 200));
+    table.Form.setPalette(palette);
+    QVERIFY(QTest::qWaitForWindowExposed(&table.Form));
+    QCOMPARE(table.Role(QPalette::Base), QColor(200, 220, 240));
+
+    for (int column = 0; column < Columns; ++column) {
+        QVERIFY2(table.Cell(column, 1) == table.Expected(column, 1, QColor(200, 220, 240)),
+                 qPrintable(QString::number(column)));
+        QVERIFY2(table.Cell(column, 2) == table.Expected(column, 2, platform::clYellow),
+                 qPrintable(QString::number(column)));
+        const QImage header = table.Cell(column, 0);
+        const QRect inside = header.rect().adjusted(1, 1, -1, -1);
+        QVERIFY2(header.copy(inside) == table.Expected(column, 0, QColor(230, 200, 160), HeaderFormat).copy(inside),
+                 qPrintable(QString::number(column)));
+    }
 }
 
 void TestColouring::textPlacedAndCut_data()
