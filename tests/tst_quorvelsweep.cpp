@@ -5,6 +5,7 @@
 #include "monitor/SweepCommandLine.h"
 #include "monitor/main.h"
 #include "platform/Cp932.h"
+#include "tests/support/EchoSockets.h"
 #include "tests/support/NetnsLab.h"
 
 #include <QDateTime>
@@ -19,9 +20,10 @@
 
 namespace {
 
-// Where the program runs: here, or in the lab's client namespace, with or
-// without the right to open ICMP sockets.
-enum class Place { Here, InLab, InLabWithoutIcmp };
+// Where the program runs: here, needing no ICMP socket, opening some, or
+// finding no font with Japanese glyphs; or in the lab's client namespace,
+// with or without the right to open ICMP sockets.
+enum class Place { Here, HereWithIcmp, HereWithoutJapaneseFont, InLab, InLabWithoutIcmp };
 
 struct Outcome {
     int Status = -1;
@@ -79,20 +81,50 @@ QString LoopbackHost(int index) // 0 gives 127.0.0.1, 255 gives 127.0.1.0
     return QStringLiteral("127.0.%1.%2").arg(host / 256).arg(host % 256);
 }
 
+// A fontconfig file whose only fonts are DejaVu's, where installed: none
+// with Japanese glyphs. It includes nothing, so neither the system's nor
+// the user's font directories come in.
+QByteArray LatinOnlyFontConfig(const QString &cacheDirectory)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>\n"
+                          "<fontconfig>\n"
+                          "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                          "  <cachedir>%1</cachedir>\n"
+                          "</fontconfig>\n")
+        .arg(cacheDirectory.toHtmlEscaped())
+        .toUtf8();
+}
+
+// Seconds a sweep may take: far more than any case below needs.
+constexpr int SweepTimeLimit = 60;
+
 // Runs the program with the caller's network namespace. The display
 // variables go, so that the program has to pick the offscreen platform
 // itself; a runtime directory of its own keeps Qt from warning about one.
-Outcome RunSweep(const QStringList &command, const QString &directory, const QString &runtime)
+// A program that hangs is killed, and the outcome's standard error says so.
+Outcome RunSweep(const QStringList &command, const QString &directory, const QString &runtime,
+                 const QProcessEnvironment &extra = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         environment.remove(name);
     environment.insert("XDG_RUNTIME_DIR", runtime);
+    environment.insert(extra);
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(directory);
     process.start(command.front(), command.mid(1));
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
+    const bool finished = process.waitForFinished(SweepTimeLimit * 1000);
+    if (!finished && process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        return {-1,
+                {},
+                QStringLiteral("quorvel-sweep did not finish in %1 s and was killed; its standard error:\n%2")
+                    .arg(SweepTimeLimit)
+                    .arg(QString::fromUtf8(process.readAllStandardError()))};
+    }
+    if (!finished || process.exitStatus() != QProcess::NormalExit)
         return {-1, {}, process.errorString() + '\n' + QString::fromUtf8(process.readAllStandardError())};
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
@@ -111,6 +143,7 @@ class TestQuorvelSweep : public QObject {
 
     NetnsLab Lab;
     QString LabUnavailable;
+    QString EchoUnavailable;
     QTemporaryDir Runtime;
 
 private slots:
@@ -118,6 +151,7 @@ private slots:
     {
         QVERIFY(QFileInfo(QStringLiteral(QUORVEL_SWEEP_PROGRAM)).isExecutable());
         QVERIFY(Runtime.isValid());
+        EchoUnavailable = WhyNoEchoSockets();
         LabUnavailable = NetnsLab::Unavailable();
         if (LabUnavailable.isEmpty())
             LabUnavailable = Lab.Build();
@@ -129,6 +163,7 @@ private slots:
 
     void sweep_data();
     void sweep();
+    void unreadableControlFile();
 };
 
 void TestQuorvelSweep::sweep_data()
@@ -146,15 +181,16 @@ void TestQuorvelSweep::sweep_data()
                         {"2", "2", "127.0.0.3", "127.0.0.3", JapaneseNote}};
     const QString none;
 
-    QTest::newRow("all answer") << std::optional(Written(QuickSettings(), loopback)) << QStringList{} << Place::Here
-                                << Table(answered) << none << 0;
+    QTest::newRow("all answer") << std::optional(Written(QuickSettings(), loopback)) << QStringList{}
+                                << Place::HereWithIcmp << Table(answered) << none << 0;
     QTest::newRow("start-up sweep") << std::optional(Written(QuickSettings(2, true), loopback)) << QStringList{}
-                                    << Place::Here << Table(answered) << none << 0;
+                                    << Place::HereWithIcmp << Table(answered) << none << 0;
     QTest::newRow("name that cannot be resolved")
-        << std::optional(Written(QuickSettings(), {{Unresolvable, "gone"}})) << QStringList{} << Place::Here
+        << std::optional(Written(QuickSettings(), {{Unresolvable, "gone"}})) << QStringList{} << Place::HereWithIcmp
         << Table({{"0", "2", "Unknown host", Unresolvable, "gone"}}) << none << 2;
     QTest::newRow("answered and unresolved")
-        << std::optional(Written(QuickSettings(), {{"127.0.0.1"}, {Unresolvable}})) << QStringList{} << Place::Here
+        << std::optional(Written(QuickSettings(), {{"127.0.0.1"}, {Unresolvable}})) << QStringList{}
+        << Place::HereWithIcmp
         << Table({{"2", "2", "127.0.0.1", "127.0.0.1", ""}, {"0", "2", "Unknown host", Unresolvable, ""}}) << none << 1;
     QTest::newRow("every other echo dropped")
         << std::optional(Written(QuickSettings(), {{NetnsLab::AnsweringHost}, {NetnsLab::AlternatingHost, "flaky"}}))
@@ -166,7 +202,11 @@ void TestQuorvelSweep::sweep_data()
                               << none << 2;
     QTest::newRow("no control file") << std::optional<QByteArray>() << QStringList{} << Place::Here << Header << none
                                      << 2;
-    QTest::newRow("no echoes") << std::optional(Written(QuickSettings(0), loopback)) << QStringList{} << Place::Here
+    // The table's header still has Japanese to draw.
+    QTest::newRow("no font with Japanese glyphs") << std::optional(Written(QuickSettings(), {})) << QStringList{}
+                                                  << Place::HereWithoutJapaneseFont << Header << none << 2;
+    QTest::newRow("no echoes") << std::optional(Written(QuickSettings(0), loopback)) << QStringList{}
+                               << Place::HereWithIcmp
                                << Table({{"0", "0", "Ping!", "127.0.0.1", "loop"},
                                          {"0", "0", "Ping!", "127.0.0.2", ""},
                                          {"0", "0", "Ping!", "127.0.0.3", JapaneseNote}})
@@ -180,7 +220,8 @@ void TestQuorvelSweep::sweep_data()
             firstHosts << QStringList{"1", "1", LoopbackHost(index), LoopbackHost(index), ""};
     }
     QTest::newRow("more hosts than the table holds")
-        << std::optional(Written(QuickSettings(1), tooMany)) << QStringList{} << Place::Here << Table(firstHosts)
+        << std::optional(Written(QuickSettings(1), tooMany)) << QStringList{} << Place::HereWithIcmp
+        << Table(firstHosts)
         << QStringLiteral("ホストは 256 件までです。コントロールファイルにある残りの 1 件は読み込みませんでした。\n")
         << 0;
 
@@ -219,8 +260,11 @@ void TestQuorvelSweep::sweep()
     QFETCH(QString, err);
     QFETCH(int, status);
 
+    if (place == Place::HereWithIcmp && !EchoUnavailable.isEmpty())
+        QSKIP(qPrintable(EchoUnavailable));
     QStringList command{QStringLiteral(QUORVEL_SWEEP_PROGRAM)};
-    if (place != Place::Here) {
+    const bool inLab = place == Place::InLab || place == Place::InLabWithoutIcmp;
+    if (inLab) {
         if (!LabUnavailable.isEmpty())
             QSKIP(qPrintable("no network namespaces for the lab: " + LabUnavailable));
         const QString failure = Lab.RestartAlternation();
@@ -247,12 +291,35 @@ void TestQuorvelSweep::sweep()
         QVERIFY(file.setFileTime(Stamp, QFileDevice::FileModificationTime));
     }
 
+    QTemporaryDir fonts;
+    QProcessEnvironment extra;
+    if (place == Place::HereWithoutJapaneseFont) {
+        QVERIFY(fonts.isValid());
+        QFile config(fonts.filePath("fonts.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        QVERIFY(config.write(LatinOnlyFontConfig(fonts.filePath("cache"))) > 0);
+        config.close();
+        extra.insert("FONTCONFIG_FILE", config.fileName());
+        // Where fontconfig's own lister is installed, it confirms that the
+        // file leaves no Japanese font.
+        if (const QString fcList = QStandardPaths::findExecutable("fc-list"); !fcList.isEmpty()) {
+            QProcess list;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(extra);
+            list.setProcessEnvironment(environment);
+            list.start(fcList, {":lang=ja", "file"});
+            QVERIFY(list.waitForFinished(SweepTimeLimit * 1000));
+            QCOMPARE(list.exitCode(), 0);
+            QCOMPARE(list.readAllStandardOutput(), QByteArray());
+        }
+    }
+
     Outcome outcome;
-    if (place == Place::Here) {
-        outcome = RunSweep(command, directory.path(), Runtime.path());
-    } else {
+    if (inLab) {
         const QString failure = Lab.RunInClient([&] { outcome = RunSweep(command, directory.path(), Runtime.path()); });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    } else {
+        outcome = RunSweep(command, directory.path(), Runtime.path(), extra);
     }
 
     QCOMPARE(outcome.Err, err);
@@ -267,6 +334,24 @@ void TestQuorvelSweep::sweep()
         QCOMPARE(file.readAll(), *controlFile);
         QCOMPARE(QFileInfo(path).lastModified(), Stamp);
     }
+}
+
+// A control file that cannot be read, here a directory, which even root
+// cannot open as a file: the window's error and no table.
+void TestQuorvelSweep::unreadableControlFile()
+{
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    QVERIFY(QDir(directory.path()).mkdir(ControlFile));
+
+    const Outcome outcome = RunSweep({QStringLiteral(QUORVEL_SWEEP_PROGRAM)}, directory.path(), Runtime.path());
+
+    QCOMPARE(outcome.Err, QStringLiteral("ファイル quorvel.ini は開けません.\n"));
+    QCOMPARE(outcome.Out, QString());
+    QCOMPARE(outcome.Status, 3);
+    QVERIFY(QFileInfo(directory.filePath(ControlFile)).isDir());
+    QCOMPARE(QDir(directory.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{ControlFile});
 }
 
 QTEST_GUILESS_MAIN(TestQuorvelSweep)
