@@ -380,48 +380,54 @@ void TestPqICMP::stopDuringSendReportsNothing()
     QCOMPARE(platform.Log(), (Log{"open", "close", "open", "send 10.0.0.1", "close"}));
 }
 
+namespace {
+
+// A run on the system clock whose pause after its first echo would last
+// ten minutes; Reported is set once that echo is reported.
+struct LongPause {
+    LongPause()
+    {
+        platform::SetClock(nullptr);
+        Icmp.OnReply = [this](QObject *, int32_t, const std::string &, int32_t, uint8_t) { Reported.set_value(); };
+        Icmp.Address = "10.0.0.1";
+        Icmp.NumberOfPings = 2;
+        Icmp.Delay = 600000;
+    }
+
+    ScriptedPlatform Platform;
+    TPqICMP Icmp{nullptr};
+    std::promise<void> Reported;
+};
+
+} // namespace
+
 void TestPqICMP::stopWakesPause()
 {
-    ScriptedPlatform platform;
-    platform::SetClock(nullptr);
-    TPqICMP icmp(nullptr);
-    std::promise<void> reported;
-    icmp.OnReply = [&](QObject *, int32_t, const std::string &, int32_t, uint8_t) { reported.set_value(); };
-    icmp.Address = "10.0.0.1";
-    icmp.NumberOfPings = 2;
-    icmp.Delay = 600000;
-    auto run = std::async(std::launch::async, [&] { icmp.Ping(); });
-    reported.get_future().wait();
+    LongPause run;
+    auto ran = std::async(std::launch::async, [&] { run.Icmp.Ping(); });
+    run.Reported.get_future().wait();
     platform::RequestStop();
-    // Without the wake-up the run would pause for ten minutes.
-    QCOMPARE(run.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-    QCOMPARE(platform.Sends().size(), size_t{1});
+    QCOMPARE(ran.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    QCOMPARE(run.Platform.Sends().size(), size_t{1});
 }
 
 void TestPqICMP::workerPauseDeliversPostedEvents()
 {
-    ScriptedPlatform platform;
-    platform::SetClock(nullptr);
-    TPqICMP icmp(nullptr);
-    std::promise<void> reported;
-    icmp.OnReply = [&](QObject *, int32_t, const std::string &, int32_t, uint8_t) { reported.set_value(); };
-    icmp.Address = "10.0.0.1";
-    icmp.NumberOfPings = 1;
-    icmp.Delay = 600000;
-    std::unique_ptr<QThread> worker(QThread::create([&] { icmp.Ping(); }));
+    LongPause run;
+    std::unique_ptr<QThread> worker(QThread::create([&] { run.Icmp.Ping(); }));
     QObject receiver;
     receiver.moveToThread(worker.get());
     worker->start();
-    reported.get_future().wait();
+    run.Reported.get_future().wait();
 
     std::atomic<bool> delivered{false};
     QMetaObject::invokeMethod(
         &receiver, [&] { delivered = true; }, Qt::QueuedConnection);
-    // Delivered in the pause, which has ten minutes to go.
     QTRY_VERIFY(delivered);
     QVERIFY(!worker->isFinished());
     platform::RequestStop();
     QVERIFY(worker->wait(60000));
+    QCOMPARE(run.Platform.Sends().size(), size_t{1});
 }
 
 void TestPqICMP::messageStrings_data()
