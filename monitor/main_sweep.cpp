@@ -10,6 +10,7 @@
 
 #include <QPushButton>
 #include <QToolButton>
+#include <chrono>
 
 void TMainForm::RetrieveBtnClick(QObject *) { StartSweep(); }
 
@@ -73,15 +74,20 @@ void TMainForm::StartSweep()
     StartWorkers();
 }
 
-// Starting a thread costs the window a fraction of a millisecond; hundreds
-// in one go would keep it from answering for a tenth of a second. So the
-// workers start a batch per turn of the event loop.
+// Starting a thread costs the window some tens of microseconds, more on a
+// busy machine; hundreds in one go could keep it from answering. So the
+// workers start for a few milliseconds per turn of the event loop: short
+// enough for the window, long enough that the last row does not start, and
+// end, much later than the first.
 void TMainForm::StartWorkers()
 {
-    constexpr int Batch = 16;
-    for (int started = 0; started < Batch && !Unstarted.empty(); ++started) {
+    constexpr int WorkerStartBudgetMs = 8;
+    const auto budget = std::chrono::steady_clock::now() + std::chrono::milliseconds(WorkerStartBudgetMs);
+    while (!Unstarted.empty()) {
         Unstarted.front()->start();
         Unstarted.pop_front();
+        if (std::chrono::steady_clock::now() >= budget)
+            break;
     }
     if (!Unstarted.empty())
         QMetaObject::invokeMethod(this, &TMainForm::StartWorkers, Qt::QueuedConnection);
