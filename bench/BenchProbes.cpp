@@ -11,6 +11,15 @@ namespace {
 
 std::atomic<BenchProbes *> Active{nullptr};
 platform::TIcmpSendEcho RealSendEcho = nullptr;
+platform::TIcmpCreateFile RealCreateFile = nullptr;
+
+// A worker opens its echo handle first thing in its run.
+platform::HANDLE TimedCreateFile()
+{
+    if (BenchProbes *probes = Active.load())
+        probes->NoteStart();
+    return RealCreateFile();
+}
 
 uint32_t TimedSendEcho(platform::HANDLE handle, uint32_t destination, void *requestData, uint16_t requestSize,
                        platform::TIPINFO *options, void *replyBuffer, uint32_t replySize, uint32_t timeout)
@@ -29,6 +38,8 @@ BenchProbes::BenchProbes()
     auto entries = platform::IcmpEntryPoints();
     RealSendEcho = reinterpret_cast<platform::TIcmpSendEcho>(entries.at("IcmpSendEcho"));
     entries["IcmpSendEcho"] = reinterpret_cast<void *>(&TimedSendEcho);
+    RealCreateFile = reinterpret_cast<platform::TIcmpCreateFile>(entries.at("IcmpCreateFile"));
+    entries["IcmpCreateFile"] = reinterpret_cast<void *>(&TimedCreateFile);
     platform::RegisterLibrary("ICMP.DLL", entries);
     Active.store(this);
 }
@@ -58,6 +69,21 @@ void BenchProbes::Clear()
     std::lock_guard guard(Lock);
     Arrivals.clear();
     Paints.clear();
+    Starts.clear();
+}
+
+void BenchProbes::NoteStart()
+{
+    std::lock_guard guard(Lock);
+    Starts.push_back(BenchClock::now());
+}
+
+std::optional<BenchClock::time_point> BenchProbes::LastStart() const
+{
+    std::lock_guard guard(Lock);
+    if (Starts.empty())
+        return std::nullopt;
+    return *std::max_element(Starts.begin(), Starts.end());
 }
 
 void BenchProbes::NoteArrival(uint32_t destination)

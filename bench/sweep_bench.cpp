@@ -183,6 +183,8 @@ Figures MeasureOneSweep()
     figures.push_back({"cpu_s", after.CpuSeconds - before.CpuSeconds});
     figures.push_back({"cpu_window_s", after.ThreadCpuSeconds - before.ThreadCpuSeconds});
     figures.push_back({"start_sweep_ms", startSweep});
+    const auto lastStart = probes.LastStart();
+    figures.push_back({"last_worker_start_ms", lastStart ? MillisecondsBetween(start, *lastStart) : -1});
     figures.push_back({"ui_lateness_ms", lateness});
     figures.push_back({"repaint_p50_ms", Percentile(latencies, 0.50)});
     figures.push_back({"repaint_p99_ms", Percentile(latencies, 0.99)});
@@ -355,11 +357,11 @@ void Print(const Figures &figures)
         json += "\"" + name + "\": " + number;
     }
     std::printf("%s}\n\n", json.c_str());
-    std::printf("sweep of %d hosts x %d echoes, median of %.0f runs: %.3f s (%.3f of the ideal %.1f s), %.3f CPU s "
-                "(%.3f on the window's thread)\n",
+    std::printf("sweep of %d hosts x %d echoes, median of %.0f runs: %.3f s (%.3f of the ideal %.1f s; the last "
+                "worker started after %.1f ms), %.3f CPU s (%.3f on the window's thread)\n",
                 Hosts, SweepCount, Figure(figures, "sweep_runs"), Figure(figures, "sweep_s"),
-                Figure(figures, "sweep_ratio"), SweepCount * SweepWait / 1000.0, Figure(figures, "cpu_s"),
-                Figure(figures, "cpu_window_s"));
+                Figure(figures, "sweep_ratio"), SweepCount * SweepWait / 1000.0,
+                Figure(figures, "last_worker_start_ms"), Figure(figures, "cpu_s"), Figure(figures, "cpu_window_s"));
     if (Figure(figures, "fping_wall_s") >= 0)
         std::printf("fping on the same echoes: %.3f s, %.3f CPU s (ours %.2f x the time, %.2f x the CPU)\n",
                     Figure(figures, "fping_wall_s"), Figure(figures, "fping_cpu_s"),
