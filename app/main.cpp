@@ -1,5 +1,5 @@
 #include "monitor/main.h"
-#include "platform/Application.h"
+#include "platform/app/Application.h"
 
 #include <QApplication>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "bench/BenchProbes.h"
 
-#include "platform/IcmpLibrary.h"
-#include "platform/Libraries.h"
-#include "platform/StringGrid.h"
+#include "platform/grid/StringGrid.h"
+#include "platform/net/IcmpLibrary.h"
+#include "platform/net/Libraries.h"
 
 #include <algorithm>
 #include <atomic>

@@ -3,9 +3,9 @@
 // Prints one JSON object and a short summary.
 #include "bench/BenchProbes.h"
 #include "bench/ProcessFigures.h"
-#include "monitor/MonitorSettings.h"
 #include "monitor/main.h"
-#include "platform/Application.h"
+#include "platform/app/Application.h"
+#include "settings/MonitorSettings.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "dialogs/option.h"
 
 #include "dialogs/DialogFont.h"
-#include "platform/Application.h"
-#include "platform/Edit.h"
-#include "platform/IntegerConversion.h"
-#include "platform/TextToInt.h"
+#include "platform/app/Application.h"
+#include "platform/app/Edit.h"
+#include "platform/text/IntegerConversion.h"
+#include "platform/text/TextToInt.h"
 
 #include <QCheckBox>
 #include <QFrame>

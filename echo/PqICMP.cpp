@@ -1,10 +1,10 @@
 #include "echo/PqICMP.h"
 
-#include "platform/Clock.h"
-#include "platform/LastError.h"
-#include "platform/Messages.h"
-#include "platform/StopSignal.h"
-#include "platform/Winsock.h"
+#include "platform/net/Clock.h"
+#include "platform/net/LastError.h"
+#include "platform/net/Messages.h"
+#include "platform/net/StopSignal.h"
+#include "platform/net/Winsock.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Exception.h"
-#include "platform/IcmpLibrary.h"
-#include "platform/Libraries.h"
+#include "platform/net/IcmpLibrary.h"
+#include "platform/net/Libraries.h"
+#include "platform/text/Exception.h"
 
 #include <QObject>
 #include <cstdint>

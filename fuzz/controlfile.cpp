@@ -1,8 +1,8 @@
 // A control file's bytes as the reader takes them: split into lines, then
 // applied. Anything may stand in a hand-edited file; only EConvertError may
 // leave the reader, and what it applies must fit the window and the table.
-#include "monitor/ControlFile.h"
-#include "platform/IntegerConversion.h"
+#include "settings/ControlFile.h"
+#include "platform/text/IntegerConversion.h"
 
 #include <cstdlib>
 #include <string_view>

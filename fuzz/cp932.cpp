@@ -2,7 +2,7 @@
 // it gives, where it holds no substitute, survives the trip back to bytes.
 // The bytes themselves may change on the first trip (some characters have
 // two codes), but never again after it.
-#include "platform/Cp932.h"
+#include "platform/text/Cp932.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // over a buffer of exactly the input's size, so AddressSanitizer catches any
 // read past the packet; the checks below catch a reply that claims bytes the
 // packet does not have, or one the two readers disagree about.
-#include "platform/IcmpPackets.h"
+#include "platform/net/IcmpPackets.h"
 
 #include <cstdlib>
 

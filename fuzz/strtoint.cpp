@@ -1,6 +1,6 @@
 // Text to integer on arbitrary bytes: only EConvertError may leave it, and
 // what it reads must agree with the rules on spaces and with IntToStr.
-#include "platform/IntegerConversion.h"
+#include "platform/text/IntegerConversion.h"
 
 #include <cstdlib>
 #include <optional>

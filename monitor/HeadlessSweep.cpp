@@ -1,9 +1,9 @@
 #include "monitor/HeadlessSweep.h"
 
-#include "monitor/MonitorSettings.h"
 #include "monitor/SweepReport.h"
 #include "monitor/main.h"
-#include "platform/Application.h"
+#include "platform/app/Application.h"
+#include "settings/MonitorSettings.h"
 
 #include <QEvent>
 #include <QEventLoop>

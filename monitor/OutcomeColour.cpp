@@ -1,7 +1,7 @@
 #include "monitor/OutcomeColour.h"
 
-#include "platform/Colors.h"
-#include "platform/IntegerConversion.h"
+#include "platform/grid/Colors.h"
+#include "platform/text/IntegerConversion.h"
 
 #include <algorithm>
 #include <string_view>

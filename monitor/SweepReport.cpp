@@ -1,7 +1,7 @@
 #include "monitor/SweepReport.h"
 
 #include "monitor/main.h"
-#include "platform/Cp932.h"
+#include "platform/text/Cp932.h"
 
 #include <algorithm>
 #include <cstdint>

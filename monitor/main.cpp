@@ -1,10 +1,10 @@
 #include "monitor/main.h"
 
 #include "dialogs/DialogFont.h"
-#include "monitor/MonitorSettings.h"
 #include "monitor/SweepMailbox.h"
-#include "platform/Application.h"
-#include "platform/Cp932.h"
+#include "platform/app/Application.h"
+#include "platform/text/Cp932.h"
+#include "settings/MonitorSettings.h"
 
 #include <QFrame>
 #include <QGuiApplication>

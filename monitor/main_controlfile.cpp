@@ -1,10 +1,10 @@
 // The control file at start-up and at close, applied to the window.
 #include "monitor/main.h"
 
-#include "monitor/ControlFile.h"
-#include "monitor/MonitorSettings.h"
-#include "platform/Application.h"
-#include "platform/FileEntry.h"
+#include "platform/app/Application.h"
+#include "platform/files/FileEntry.h"
+#include "settings/ControlFile.h"
+#include "settings/MonitorSettings.h"
 
 #include <QCloseEvent>
 #include <QEvent>

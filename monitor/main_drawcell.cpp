@@ -3,8 +3,8 @@
 #include "monitor/main.h"
 
 #include "monitor/OutcomeColour.h"
-#include "platform/Colors.h"
-#include "platform/DrawText.h"
+#include "platform/grid/Colors.h"
+#include "platform/grid/DrawText.h"
 
 void TMainForm::MainViewSGridDrawCell(QObject *, int ACol, int ARow, const QRect &Rect, platform::TGridDrawState)
 {

@@ -5,9 +5,9 @@
 #include "dialogs/info.h"
 #include "echo/PqICMP.h"
 #include "monitor/HostOrder.h"
-#include "platform/Application.h"
-#include "platform/Cp932.h"
-#include "platform/IntegerConversion.h"
+#include "platform/app/Application.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/IntegerConversion.h"
 
 #include <QLabel>
 #include <QLineEdit>

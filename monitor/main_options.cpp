@@ -2,12 +2,12 @@
 #include "monitor/main.h"
 
 #include "dialogs/option.h"
-#include "monitor/MonitorSettings.h"
-#include "platform/Application.h"
-#include "platform/Cp932.h"
-#include "platform/Edit.h"
-#include "platform/IntegerConversion.h"
-#include "platform/TextToInt.h"
+#include "platform/app/Application.h"
+#include "platform/app/Edit.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/IntegerConversion.h"
+#include "platform/text/TextToInt.h"
+#include "settings/MonitorSettings.h"
 
 #include <QCheckBox>
 

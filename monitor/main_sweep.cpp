@@ -2,11 +2,11 @@
 #include "monitor/main.h"
 
 #include "echo/PqICMP.h"
-#include "monitor/MonitorSettings.h"
 #include "monitor/SweepMailbox.h"
 #include "monitor/pingthd.h"
-#include "platform/IntegerConversion.h"
-#include "platform/StopSignal.h"
+#include "platform/net/StopSignal.h"
+#include "platform/text/IntegerConversion.h"
+#include "settings/MonitorSettings.h"
 
 #include <QPushButton>
 #include <QToolButton>

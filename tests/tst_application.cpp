@@ -1,6 +1,6 @@
 // The application object: exception display, simple message box, modal showing.
-#include "platform/Application.h"
-#include "platform/Exception.h"
+#include "platform/app/Application.h"
+#include "platform/text/Exception.h"
 
 #include <QAbstractButton>
 #include <QApplication>

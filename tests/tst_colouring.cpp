@@ -1,11 +1,11 @@
 // The host table's colouring: pixels of the real window on the offscreen
 // platform, what a sweep report repaints, and the outcome rule itself.
-#include "monitor/MonitorSettings.h"
 #include "monitor/OutcomeColour.h"
 #include "monitor/main.h"
-#include "platform/Colors.h"
-#include "platform/Cp932.h"
-#include "platform/DrawText.h"
+#include "platform/grid/Colors.h"
+#include "platform/grid/DrawText.h"
+#include "platform/text/Cp932.h"
+#include "settings/MonitorSettings.h"
 #include "tests/support/ScriptedPlatform.h"
 
 #include <QHeaderView>

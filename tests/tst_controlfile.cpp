@@ -1,6 +1,6 @@
 // The control file's format: the writer's bytes and the reader's rules.
-#include "monitor/ControlFile.h"
-#include "platform/IntegerConversion.h"
+#include "platform/text/IntegerConversion.h"
+#include "settings/ControlFile.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // The control file through the real window: start-up, restart and close.
-#include "monitor/ControlFile.h"
-#include "monitor/MonitorSettings.h"
 #include "monitor/main.h"
-#include "platform/Application.h"
+#include "platform/app/Application.h"
+#include "settings/ControlFile.h"
+#include "settings/MonitorSettings.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScriptedPlatform.h"
 

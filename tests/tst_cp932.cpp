@@ -1,4 +1,4 @@
-#include "platform/Cp932.h"
+#include "platform/text/Cp932.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 // where the kernel answers no echo, it reads the component's request off a
 // raw socket and replies to it from loopback addresses of its choosing.
 #include "echo/PqICMP.h"
-#include "platform/IcmpPackets.h"
+#include "platform/net/IcmpPackets.h"
 #include "tests/support/NetnsLab.h"
 #include "tests/support/SilentLoopback.h"
 

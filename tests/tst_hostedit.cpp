@@ -2,10 +2,10 @@
 #include "dialogs/hostadd.h"
 #include "dialogs/info.h"
 #include "monitor/HostOrder.h"
-#include "monitor/MonitorSettings.h"
 #include "monitor/main.h"
-#include "platform/Application.h"
-#include "platform/Cp932.h"
+#include "platform/app/Application.h"
+#include "platform/text/Cp932.h"
+#include "settings/MonitorSettings.h"
 #include "tests/support/ScriptedPlatform.h"
 
 #include <QApplication>

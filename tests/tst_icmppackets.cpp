@@ -1,6 +1,6 @@
 // Reading received ICMP bytes (untrusted input) and mapping ICMP errors.
-#include "platform/IcmpLibrary.h"
-#include "platform/IcmpPackets.h"
+#include "platform/net/IcmpLibrary.h"
+#include "platform/net/IcmpPackets.h"
 
 #include <QTest>
 

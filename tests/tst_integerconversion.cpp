@@ -1,4 +1,4 @@
-#include "platform/IntegerConversion.h"
+#include "platform/text/IntegerConversion.h"
 
 #include <QTest>
 

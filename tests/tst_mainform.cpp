@@ -1,7 +1,7 @@
 // The main window as it opens, its filler column and its timer.
-#include "monitor/MonitorSettings.h"
 #include "monitor/main.h"
-#include "platform/Cp932.h"
+#include "platform/text/Cp932.h"
+#include "settings/MonitorSettings.h"
 
 #include <QDir>
 #include <QFile>

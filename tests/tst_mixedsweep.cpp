@@ -1,9 +1,9 @@
 // One sweep through the main window over hosts in network namespaces, on
 // real ICMP: a quarter of the rows answer, a quarter never answer, a quarter
 // are unreachable through the router and a quarter drop every other echo.
-#include "monitor/MonitorSettings.h"
 #include "monitor/main.h"
-#include "platform/Application.h"
+#include "platform/app/Application.h"
+#include "settings/MonitorSettings.h"
 #include "tests/support/NetnsLab.h"
 
 #include <QPushButton>

@@ -1,10 +1,10 @@
 // The options command of the main window: the dialog filled from the
 // settings, shown through its real modal loop, and what OK hands back.
 #include "dialogs/option.h"
-#include "monitor/MonitorSettings.h"
 #include "monitor/main.h"
-#include "platform/Application.h"
-#include "platform/Edit.h"
+#include "platform/app/Application.h"
+#include "platform/app/Edit.h"
+#include "settings/MonitorSettings.h"
 #include "tests/support/EditTyping.h"
 #include "tests/support/ScriptedPlatform.h"
 

@@ -1,9 +1,9 @@
 // The options dialog on its own: layout, the checks on leaving a field,
 // restoring the defaults and the ways it closes.
 #include "dialogs/option.h"
-#include "platform/Application.h"
-#include "platform/Cp932.h"
-#include "platform/Edit.h"
+#include "platform/app/Application.h"
+#include "platform/app/Edit.h"
+#include "platform/text/Cp932.h"
 #include "tests/support/EditTyping.h"
 
 #include <QAbstractButton>

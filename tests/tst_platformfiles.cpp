@@ -1,9 +1,9 @@
 // File streams: reading with exclusive sharing, and replacing a file whole.
-#include "platform/FileEntry.h"
-#include "platform/FileReplacement.h"
-#include "platform/FileStream.h"
-#include "platform/StreamErrors.h"
-#include "platform/StringList.h"
+#include "platform/files/FileEntry.h"
+#include "platform/files/FileReplacement.h"
+#include "platform/files/FileStream.h"
+#include "platform/files/StreamErrors.h"
+#include "platform/files/StringList.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <QDir>

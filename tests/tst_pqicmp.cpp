@@ -1,6 +1,6 @@
 // The echo component on a scripted echo library, socket library and clock.
 #include "echo/PqICMP.h"
-#include "platform/StopSignal.h"
+#include "platform/net/StopSignal.h"
 #include "tests/support/ScriptedPlatform.h"
 
 #include <QTest>

@@ -1,9 +1,9 @@
 // Sweep after sweep of 256 loopback hosts in one window on real ICMP: the
 // process holds no more after the last sweep than after the first.
 #include "echo/PqICMP.h"
-#include "monitor/MonitorSettings.h"
 #include "monitor/main.h"
-#include "platform/Application.h"
+#include "platform/app/Application.h"
+#include "settings/MonitorSettings.h"
 #include "tests/support/EchoSockets.h"
 #include "tests/support/LoopbackHosts.h"
 

@@ -1,8 +1,8 @@
 // The string grid as real widgets on the offscreen platform: texts, geometry,
 // what gets repainted, pixels from grab(), and refused selection moves.
-#include "platform/Cp932.h"
-#include "platform/DrawText.h"
-#include "platform/StringGrid.h"
+#include "platform/grid/DrawText.h"
+#include "platform/grid/StringGrid.h"
+#include "platform/text/Cp932.h"
 
 #include <QHeaderView>
 #include <QImage>

@@ -1,5 +1,5 @@
 // Line lists: splitting text into lines and joining them with CR LF.
-#include "platform/StringList.h"
+#include "platform/files/StringList.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // The sweep on the scripted echo platform: exact cells and counters.
 #include "echo/PqICMP.h"
-#include "monitor/MonitorSettings.h"
 #include "monitor/main.h"
-#include "platform/Application.h"
+#include "platform/app/Application.h"
+#include "settings/MonitorSettings.h"
 #include "tests/support/ScriptedPlatform.h"
 
 #include <QPushButton>

@@ -1,8 +1,8 @@
 // Whole sweeps through the main window on real ICMP, against loopback hosts.
 #include "echo/PqICMP.h"
-#include "monitor/MonitorSettings.h"
 #include "monitor/main.h"
-#include "platform/Application.h"
+#include "platform/app/Application.h"
+#include "settings/MonitorSettings.h"
 #include "tests/support/EchoSockets.h"
 #include "tests/support/LoopbackHosts.h"
 

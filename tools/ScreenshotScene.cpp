@@ -1,6 +1,6 @@
 #include "tools/ScreenshotScene.h"
 
-#include "platform/Cp932.h"
+#include "platform/text/Cp932.h"
 #include "tests/support/ScriptedPlatform.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/ControlFile.h"
+#include "settings/ControlFile.h"
 
 class ScriptedPlatform;
 

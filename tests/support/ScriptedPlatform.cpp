@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "platform/LastError.h"
-#include "platform/Libraries.h"
-#include "platform/StopSignal.h"
+#include "platform/net/LastError.h"
+#include "platform/net/Libraries.h"
+#include "platform/net/StopSignal.h"
 
 #include <arpa/inet.h>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/IcmpLibrary.h"
-#include "platform/Winsock.h"
+#include "platform/net/Clock.h"
+#include "platform/net/IcmpLibrary.h"
+#include "platform/net/Winsock.h"
 
 #include <atomic>
 #include <cstdint>

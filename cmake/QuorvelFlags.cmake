@@ -1,0 +1,31 @@
+# Warning flags, defines and sanitizers, in one place for every target.
+add_library(quorvel_flags INTERFACE)
+target_compile_options(quorvel_flags INTERFACE -Wall -Wextra)
+if(QUORVEL_WERROR)
+  target_compile_options(quorvel_flags INTERFACE -Werror)
+endif()
+if(QUORVEL_SANITIZE)
+  target_compile_options(quorvel_flags INTERFACE -fsanitize=${QUORVEL_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(quorvel_flags INTERFACE -fsanitize=${QUORVEL_SANITIZE})
+endif()
+if(QUORVEL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QUORVEL_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  if(QUORVEL_SANITIZE)
+    message(FATAL_ERROR "QUORVEL_FUZZ brings its own sanitizers; leave QUORVEL_SANITIZE empty")
+  endif()
+  # Coverage for the fuzzer in the code under test; each harness links the
+  # fuzzer itself.
+  target_compile_options(quorvel_flags INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(quorvel_flags INTERFACE -fsanitize=address,undefined)
+endif()
+target_include_directories(quorvel_flags INTERFACE ${CMAKE_SOURCE_DIR})
+
+# A static library of every source in the calling folder, linked with what
+# follows the name.
+function(quorvel_add_library name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC quorvel_flags ${ARGN})
+endfunction()
