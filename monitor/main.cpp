@@ -1,10 +1,12 @@
 #include "monitor/main.h"
 
 #include "dialogs/DialogFont.h"
-#include "monitor/SweepMailbox.h"
+#include "echo/PqICMP.h"
 #include "platform/app/Application.h"
 #include "platform/text/Cp932.h"
 #include "settings/MonitorSettings.h"
+#include "sweep/SweepEngine.h"
+#include "sweep/pingthd.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -13,8 +15,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
-
-TMainForm *MainForm = nullptr;
 
 namespace {
 
@@ -41,8 +41,6 @@ QLabel *HiddenLabel(QWidget *panel, const QString &caption, int top)
 
 TMainForm::TMainForm(QWidget *AOwner) : QWidget(AOwner)
 {
-    if (!MainForm)
-        MainForm = this;
     BuildComponents();
     try {
         FormCreate(this);
@@ -51,12 +49,7 @@ TMainForm::TMainForm(QWidget *AOwner) : QWidget(AOwner)
     }
 }
 
-TMainForm::~TMainForm()
-{
-    StopWorkers();
-    if (MainForm == this)
-        MainForm = nullptr;
-}
+TMainForm::~TMainForm() { SweepEngine->Stop(); }
 
 void TMainForm::BuildComponents()
 {
@@ -79,7 +72,7 @@ void TMainForm::BuildComponents()
     Label1 = HiddenLabel(Panel1, QStringLiteral("Label1"), 32);
     Label2 = HiddenLabel(Panel1, QStringLiteral("Label2"), 48);
     pingTimer = new QTimer(this);
-    Mailbox = new TSweepMailbox(this);
+    SweepEngine = new TSweepEngine(this);
 
     ModHostBtn->setEnabled(false);
     DelHostBtn->setEnabled(false);
@@ -90,6 +83,11 @@ void TMainForm::BuildComponents()
     connect(ExitBtn, &QToolButton::clicked, this, platform::Guarded([this] { ExitBtnClick(ExitBtn); }));
     connect(OptionBtn, &QToolButton::clicked, this, platform::Guarded([this] { OptionBtnClick(OptionBtn); }));
     connect(pingTimer, &QTimer::timeout, this, platform::Guarded([this] { pingTimerTimer(pingTimer); }));
+    connect(SweepEngine, &TSweepEngine::replied, this,
+            platform::Guarded([this](TPqICMP *Sender, int32_t Status, const std::string &IPAddress, int32_t RTT,
+                                     uint8_t TTL) { PingReply(Sender, Status, IPAddress, RTT, TTL); }));
+    connect(SweepEngine, &TSweepEngine::workerDone, this,
+            platform::Guarded([this](TPingThread *Sender) { PingThreadDone(Sender); }));
     connect(AddHostBtn, &QToolButton::clicked, this, platform::Guarded([this] { AddHostBtnClick(AddHostBtn); }));
     connect(ModHostBtn, &QToolButton::clicked, this, platform::Guarded([this] { ModHostBtnClick(ModHostBtn); }));
     connect(DelHostBtn, &QToolButton::clicked, this, platform::Guarded([this] { DelHostBtnClick(DelHostBtn); }));
@@ -112,10 +110,9 @@ void TMainForm::LayOutComponents()
 
 void TMainForm::FormCreate(QObject *)
 {
-    MainViewSGrid->SetColCount(6);
-    const char *headers[] = {"成功", "回数", "メッセージ", "ホスト", "備　考"};
-    for (int column = 0; column < 5; ++column)
-        MainViewSGrid->SetCell(column, 0, platform::ToCp932(QString::fromUtf8(headers[column])));
+    MainViewSGrid->SetColCount(HostColumnCount);
+    for (int column = SuccessColumn; column < FillerColumn; ++column)
+        MainViewSGrid->SetCell(column, 0, platform::ToCp932(QString::fromUtf8(HostColumnTitles[column])));
     MainViewSGrid->AddOption(platform::TGridOption::RowSelect);
     MainViewSGrid->AddOption(platform::TGridOption::ColSizing);
     MainViewSGrid->RemoveOption(platform::TGridOption::VertLine);
@@ -130,17 +127,17 @@ void TMainForm::FormCreate(QObject *)
 
 void TMainForm::FormResize(QObject *) { FitFillerColumn(); }
 
-void TMainForm::ExitBtnClick(QObject *) { MainForm->close(); }
+void TMainForm::ExitBtnClick(QObject *) { close(); }
 
 void TMainForm::FitFillerColumn()
 {
     // A hidden window gets no resize event, so lay out from its size now.
     LayOutComponents();
     int sum = 0;
-    for (int column = 0; column <= 4; ++column)
+    for (int column = SuccessColumn; column < FillerColumn; ++column)
         sum += MainViewSGrid->ColWidth(column);
     if (sum < MainViewSGrid->width())
-        MainViewSGrid->SetColWidth(5, MainViewSGrid->width() - sum);
+        MainViewSGrid->SetColWidth(FillerColumn, MainViewSGrid->width() - sum);
 }
 
 void TMainForm::ProgramTimer()

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "platform/grid/StringGrid.h"
+#include "sweep/HostTable.h"
 
 #include <QWidget>
 #include <array>
 #include <cstdint>
-#include <deque>
-#include <set>
 #include <string>
-#include <vector>
 
 class QFrame;
 class QLabel;
@@ -17,10 +15,7 @@ class QTimer;
 class QToolButton;
 class TPingThread;
 class TPqICMP;
-class TSweepMailbox;
-
-// The most host rows the table holds.
-constexpr int MaxHosts = 256;
+class TSweepEngine;
 
 // The main window: the host table, its command buttons and the sweep timer.
 class TMainForm : public QWidget {
@@ -41,6 +36,8 @@ public:
     QLabel *Label1;
     QLabel *Label2;
     QTimer *pingTimer;
+    // Runs the workers of every sweep and hands their reports to the window.
+    TSweepEngine *SweepEngine;
 
     int32_t PendingCount = 0;
     std::array<int32_t, MaxHosts> AttemptCount{};
@@ -77,8 +74,7 @@ private:
     void StartSweep();
     void PingReply(QObject *Sender, int32_t Status, const std::string &IPAddress, int32_t RTT, uint8_t TTL);
     void PingThreadDone(TPingThread *Sender);
-    void StopWorkers();
-    void StartWorkers();
+    int HostRowCount() const;
     bool IsHostRow(int row) const;
     void AddHostRow(const std::string &host, const std::string &note);
     void SwapRowState(int first, int second);
@@ -86,15 +82,5 @@ private:
     void ClearRowState(int row);
     void RetireRowState(int row);
 
-    TSweepMailbox *Mailbox;
-    // Workers started and not yet done; UI thread only.
-    std::set<TPingThread *> Workers;
-    // Workers of this sweep not yet started; they start a batch at a time.
-    std::deque<TPingThread *> Unstarted;
-    // Components of deleted rows, released when the next sweep starts.
-    std::vector<TPqICMP *> RetiredPingers;
     bool Placed = false;
 };
-
-// The main window, once the application has created it.
-extern TMainForm *MainForm;

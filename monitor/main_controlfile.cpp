@@ -134,8 +134,9 @@ void TMainForm::SaveControlFile()
     for (int column = 0; column < StoredColumns; ++column)
         content.ColWidths[static_cast<size_t>(column)] = MainViewSGrid->ColWidth(column);
     content.Settings = MonitorSettings;
+    // Every row above the blank one, whatever the table's limit.
     for (int row = 1; row < MainViewSGrid->RowCount() - 1; ++row)
-        content.Hosts.push_back({MainViewSGrid->Cell(3, row), MainViewSGrid->Cell(4, row)});
+        content.Hosts.push_back({MainViewSGrid->Cell(HostColumn, row), MainViewSGrid->Cell(NoteColumn, row)});
     ControlFileLines(content).SaveToFile(ControlFile);
 }
 

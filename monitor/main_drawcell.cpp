@@ -20,7 +20,8 @@ void TMainForm::MainViewSGridDrawCell(QObject *, int ACol, int ARow, const QRect
     canvas.SetBrushColor(colors.color(QPalette::Active, ARow == 0 ? QPalette::Button : QPalette::Base));
     canvas.FillRect(Rect);
     if (ARow != 0 && ARow != MainViewSGrid->RowCount() - 1) {
-        if (const auto outcome = OutcomeColour(MainViewSGrid->Cell(0, ARow), MainViewSGrid->Cell(1, ARow))) {
+        if (const auto outcome =
+                OutcomeColour(MainViewSGrid->Cell(SuccessColumn, ARow), MainViewSGrid->Cell(AttemptColumn, ARow))) {
             canvas.SetBrushColor(*outcome);
             canvas.FillRect(Rect);
         }

@@ -3,11 +3,11 @@
 
 #include "dialogs/hostadd.h"
 #include "dialogs/info.h"
-#include "echo/PqICMP.h"
 #include "monitor/HostOrder.h"
 #include "platform/app/Application.h"
 #include "platform/text/Cp932.h"
 #include "platform/text/IntegerConversion.h"
+#include "sweep/SweepEngine.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -54,7 +54,9 @@ void SetUpInformation(TInfoDlg &dialog, const QString &message, bool withCancel)
 
 } // namespace
 
-bool TMainForm::IsHostRow(int row) const { return row >= 1 && row <= MainViewSGrid->RowCount() - 2 && row <= MaxHosts; }
+int TMainForm::HostRowCount() const { return std::min(MainViewSGrid->RowCount() - 2, MaxHosts); }
+
+bool TMainForm::IsHostRow(int row) const { return row >= 1 && row <= HostRowCount(); }
 
 void TMainForm::AddHostBtnClick(QObject *)
 {
@@ -73,7 +75,7 @@ void TMainForm::AddHostBtnClick(QObject *)
         if (AskHost(dialog, host, note) == HostEntry::Accepted)
             AddHostRow(host, note);
     }
-    SortHostRows(MainViewSGrid, 3);
+    SortHostRows(MainViewSGrid, HostColumn);
 }
 
 // Appends a host row above the blank row; its slot starts empty.
@@ -82,26 +84,26 @@ void TMainForm::AddHostRow(const std::string &host, const std::string &note)
     MainViewSGrid->SetRowCount(MainViewSGrid->RowCount() + 1);
     const int row = MainViewSGrid->RowCount() - 2;
     ClearRowState(row);
-    MainViewSGrid->SetCell(3, row, host);
-    MainViewSGrid->SetCell(4, row, note);
+    MainViewSGrid->SetCell(HostColumn, row, host);
+    MainViewSGrid->SetCell(NoteColumn, row, note);
 }
 
 void TMainForm::ModHostBtnClick(QObject *)
 {
     {
         THostAddDlg dialog;
-        dialog.HostNameEdit->setText(platform::FromCp932(MainViewSGrid->Cell(3, SelectedRow)));
-        dialog.NoteEdit->setText(platform::FromCp932(MainViewSGrid->Cell(4, SelectedRow)));
+        dialog.HostNameEdit->setText(platform::FromCp932(MainViewSGrid->Cell(HostColumn, SelectedRow)));
+        dialog.NoteEdit->setText(platform::FromCp932(MainViewSGrid->Cell(NoteColumn, SelectedRow)));
         std::string host, note;
         // A sweep may have moved or removed rows while the dialog was open.
         if (AskHost(dialog, host, note) == HostEntry::Accepted && IsHostRow(SelectedRow)) {
-            MainViewSGrid->SetCell(3, SelectedRow, host);
-            MainViewSGrid->SetCell(4, SelectedRow, note);
+            MainViewSGrid->SetCell(HostColumn, SelectedRow, host);
+            MainViewSGrid->SetCell(NoteColumn, SelectedRow, note);
         }
     }
     DelHostBtn->setEnabled(false);
     ModHostBtn->setEnabled(false);
-    SortHostRows(MainViewSGrid, 3);
+    SortHostRows(MainViewSGrid, HostColumn);
 }
 
 void TMainForm::DelHostBtnClick(QObject *)
@@ -109,7 +111,7 @@ void TMainForm::DelHostBtnClick(QObject *)
     {
         TInfoDlg dialog;
         SetUpInformation(dialog,
-                         platform::FromCp932(MainViewSGrid->Cell(3, SelectedRow)) +
+                         platform::FromCp932(MainViewSGrid->Cell(HostColumn, SelectedRow)) +
                              QStringLiteral("を削除してもいいですか？"),
                          true);
         if (platform::Application::ShowModal(dialog) == TModalDialog::mrOk && IsHostRow(SelectedRow)) {
@@ -126,7 +128,7 @@ void TMainForm::DelHostBtnClick(QObject *)
             ModHostBtn->setEnabled(false);
         }
     }
-    SortHostRows(MainViewSGrid, 3);
+    SortHostRows(MainViewSGrid, HostColumn);
 }
 
 void TMainForm::MainViewSGridSelectCell(QObject *, int ACol, int ARow, bool &CanSelect)
@@ -163,32 +165,31 @@ void TMainForm::SwapRowState(int first, int second)
 {
     if (!IsHostRow(first) || !IsHostRow(second))
         return;
-    std::swap(AttemptCount[first - 1], AttemptCount[second - 1]);
-    std::swap(FailureCount[first - 1], FailureCount[second - 1]);
-    std::swap(RowPinger[first - 1], RowPinger[second - 1]);
+    std::swap(AttemptCount[SlotOf(first)], AttemptCount[SlotOf(second)]);
+    std::swap(FailureCount[SlotOf(first)], FailureCount[SlotOf(second)]);
+    std::swap(RowPinger[SlotOf(first)], RowPinger[SlotOf(second)]);
 }
 
 void TMainForm::MoveRowState(int from, int to)
 {
-    AttemptCount[to - 1] = AttemptCount[from - 1];
-    FailureCount[to - 1] = FailureCount[from - 1];
-    RowPinger[to - 1] = RowPinger[from - 1];
+    AttemptCount[SlotOf(to)] = AttemptCount[SlotOf(from)];
+    FailureCount[SlotOf(to)] = FailureCount[SlotOf(from)];
+    RowPinger[SlotOf(to)] = RowPinger[SlotOf(from)];
 }
 
 void TMainForm::ClearRowState(int row)
 {
     if (row < 1 || row > MaxHosts)
         return;
-    AttemptCount[row - 1] = 0;
-    FailureCount[row - 1] = 0;
-    RowPinger[row - 1] = nullptr;
+    AttemptCount[SlotOf(row)] = 0;
+    FailureCount[SlotOf(row)] = 0;
+    RowPinger[SlotOf(row)] = nullptr;
 }
 
-// A deleted row's component may still be running; it is released with the
-// next sweep, once every worker has ended.
+// A deleted row's component may still be running; the engine frees it once
+// its worker has ended.
 void TMainForm::RetireRowState(int row)
 {
-    if (RowPinger[row - 1])
-        RetiredPingers.push_back(RowPinger[row - 1]);
+    SweepEngine->Release(RowPinger[SlotOf(row)]);
     ClearRowState(row);
 }

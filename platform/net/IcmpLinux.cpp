@@ -64,18 +64,24 @@ void WriteRecord(void *replyBuffer, const TICMPECHO &record) { std::memcpy(reply
 
 bool OnlyOurRepliesPass(int fd, uint16_t identifier)
 {
+    // A set bit drops that ICMP type: only echo replies reach the queue.
+    // Errors about our requests still come, through the error queue.
     icmp_filter types{};
     types.data = ~(1u << ICMP_ECHOREPLY);
     if (setsockopt(fd, SOL_RAW, ICMP_FILTER, &types, sizeof types) != 0)
         return false;
     // Drop other processes' replies in the kernel, so hundreds of sockets do
-    // not each read every reply.
+    // not each read every reply. The type filter above runs first, so every
+    // packet seen here is an echo reply and the type needs no second check.
+    // A raw socket's packet starts at the IP header. Loads read big-endian,
+    // the order the identifier is sent in, so it is compared without htons.
+    // A load past the end of a short packet drops it too.
     sock_filter code[] = {
-        BPF_STMT(BPF_LDX | BPF_B | BPF_MSH, 0),
-        BPF_STMT(BPF_LD | BPF_H | BPF_IND, 4),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, identifier, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),
-        BPF_STMT(BPF_RET | BPF_K, 0),
+        BPF_STMT(BPF_LDX | BPF_B | BPF_MSH, 0),                // X = IP header length in bytes (4 * IHL)
+        BPF_STMT(BPF_LD | BPF_H | BPF_IND, 4),                 // A = 16-bit ICMP identifier at offset X+4
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, identifier, 0, 1), // identifier ours? else skip to drop
+        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),                // accept the whole packet
+        BPF_STMT(BPF_RET | BPF_K, 0),                          // drop
     };
     sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
     return setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
@@ -110,7 +116,15 @@ HANDLE IcmpCreateFile()
 {
     bool raw = false;
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+    // Only refusals of the datagram socket itself fall back to raw:
+    //  EACCES: net.ipv4.ping_group_range excludes our group;
+    //  EPROTONOSUPPORT: a kernel or container without ping sockets;
+    //  EAFNOSUPPORT: the same, as some container kernels report it.
+    // Anything else (EMFILE, ENFILE, ENOBUFS, ENOMEM) would fail the raw
+    // socket as well, so it is reported as it is.
     if (fd < 0 && (errno == EACCES || errno == EPROTONOSUPPORT || errno == EAFNOSUPPORT)) {
+        // Without CAP_NET_RAW this fails with EPERM, the error the user
+        // needs to see: grant the capability or widen ping_group_range.
         fd = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
         raw = true;
     }
@@ -118,13 +132,19 @@ HANDLE IcmpCreateFile()
         SetLastError(errno);
         return INVALID_HANDLE_VALUE;
     }
+    // ICMP errors about our requests (unreachable, TTL exceeded) arrive on
+    // the error queue, with the request they quote.
     const int on = 1;
     bool ready = setsockopt(fd, SOL_IP, IP_RECVERR, &on, sizeof on) == 0;
     uint16_t identifier = 0;
     if (raw) {
+        // The kernel neither picks an identifier nor sorts replies by it for a
+        // raw socket; both are ours to do.
         identifier = NextIdentifier.fetch_add(1);
         ready = ready && OnlyOurRepliesPass(fd, identifier);
     } else {
+        // A datagram socket delivers ICMP alone, so the TTL comes as a
+        // control message; a raw socket reads it from the IP header.
         ready = ready && setsockopt(fd, SOL_IP, IP_RECVTTL, &on, sizeof on) == 0;
     }
     if (!ready) {

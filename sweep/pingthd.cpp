@@ -1,4 +1,4 @@
-#include "monitor/pingthd.h"
+#include "sweep/pingthd.h"
 
 #include "echo/PqICMP.h"
 

@@ -1,4 +1,4 @@
-#include "monitor/SweepMailbox.h"
+#include "sweep/SweepMailbox.h"
 
 #include <QSocketNotifier>
 #include <cstdint>

@@ -1,0 +1,103 @@
+#include "sweep/SweepEngine.h"
+
+#include "echo/PqICMP.h"
+#include "platform/net/StopSignal.h"
+#include "sweep/SweepMailbox.h"
+#include "sweep/pingthd.h"
+
+#include <chrono>
+
+TSweepEngine::TSweepEngine(QObject *parent) : QObject(parent), Mailbox(new TSweepMailbox(this)) {}
+
+TSweepEngine::~TSweepEngine() { Stop(); }
+
+TPqICMP *TSweepEngine::AddHost(const std::string &hostText, int32_t hostRow, const TMonitorSettings &settings)
+{
+    auto *pinger = new TPqICMP(this);
+    pinger->OnReply = [this](QObject *Sender, int32_t Status, const std::string &IPAddress, int32_t RTT, uint8_t TTL) {
+        Mailbox->Post([=, this] { emit replied(static_cast<TPqICMP *>(Sender), Status, IPAddress, RTT, TTL); });
+    };
+    pinger->NumberOfPings = settings.pingCount;
+    pinger->Delay = settings.pingWait;
+    pinger->Timeout = settings.pingTimeOut;
+    pinger->BlockSize = settings.pingSize;
+    pinger->TTL = static_cast<uint8_t>(settings.pingTTL & 0xFF);
+
+    auto *worker = new TPingThread(hostText, hostRow, pinger);
+    worker->OnTerminate = [this, worker] { Mailbox->Post([this, worker] { Complete(worker); }); };
+    Workers.emplace(worker, pinger);
+    Unstarted.push_back(worker);
+    return pinger;
+}
+
+void TSweepEngine::StartWorkers() { StartSomeWorkers(); }
+
+// Starting a thread costs its starter some tens of microseconds, more on a
+// busy machine; hundreds in one go could keep a window from answering. So
+// the workers start for a few milliseconds per turn of the event loop:
+// short enough for the window, long enough that the last host does not
+// start, and end, much later than the first.
+void TSweepEngine::StartSomeWorkers()
+{
+    constexpr int WorkerStartBudgetMs = 8;
+    const auto budget = std::chrono::steady_clock::now() + std::chrono::milliseconds(WorkerStartBudgetMs);
+    while (!Unstarted.empty()) {
+        Unstarted.front()->start();
+        Unstarted.pop_front();
+        if (std::chrono::steady_clock::now() >= budget)
+            break;
+    }
+    if (!Unstarted.empty())
+        QMetaObject::invokeMethod(this, &TSweepEngine::StartSomeWorkers, Qt::QueuedConnection);
+}
+
+void TSweepEngine::Release(TPqICMP *component)
+{
+    if (!component)
+        return;
+    for (const auto &[worker, pinger] : Workers)
+        if (pinger == component) {
+            ReleasedWhenDone.insert(component);
+            return;
+        }
+    delete component;
+}
+
+bool TSweepEngine::Running() const { return !Workers.empty(); }
+
+void TSweepEngine::Complete(TPingThread *worker)
+{
+    const auto found = Workers.find(worker);
+    if (found == Workers.end())
+        return;
+    TPqICMP *pinger = found->second;
+    Workers.erase(found);
+    // The worker posted this as its last act; its thread is as good as done.
+    worker->wait();
+    emit workerDone(worker);
+    delete worker;
+    if (ReleasedWhenDone.erase(pinger))
+        delete pinger;
+    if (Workers.empty())
+        emit finished();
+}
+
+void TSweepEngine::Stop()
+{
+    if (Workers.empty())
+        return;
+    Unstarted.clear();
+    platform::RequestStop();
+    for (const auto &[worker, pinger] : Workers)
+        worker->wait();
+    // Every worker posted its completion last; what is still queued is for
+    // an owner that no longer waits for it.
+    Mailbox->Discard();
+    for (const auto &[worker, pinger] : Workers) {
+        delete worker;
+        if (ReleasedWhenDone.erase(pinger))
+            delete pinger;
+    }
+    Workers.clear();
+    platform::ClearStop();
+}
