@@ -1,12 +1,10 @@
 #include "monitor/main.h"
 
 #include "dialogs/DialogFont.h"
-#include "echo/PqICMP.h"
 #include "platform/app/Application.h"
 #include "platform/text/Cp932.h"
 #include "settings/MonitorSettings.h"
 #include "sweep/SweepEngine.h"
-#include "sweep/pingthd.h"
 
 #include <QFrame>
 #include <QGuiApplication>

@@ -2,7 +2,6 @@
 #include "monitor/main.h"
 
 #include "platform/app/Application.h"
-#include "platform/files/FileEntry.h"
 #include "settings/ControlFile.h"
 #include "settings/MonitorSettings.h"
 
@@ -38,11 +37,7 @@ protected:
         if (event->type() == QEvent::Show) {
             // Queued, so that the message comes after the window is up.
             QTimer::singleShot(0, watched, [count = LeftOut] {
-                platform::Application::ShowMessage(QStringLiteral("ホストは %1 件までです。"
-                                                                  "コントロールファイルにある残りの %2 件は"
-                                                                  "読み込みませんでした。")
-                                                       .arg(MaxHosts)
-                                                       .arg(count));
+                platform::Application::ShowMessage(LeftOutHostsMessage(MaxHosts, count));
             });
             watched->removeEventFilter(this);
             deleteLater();
@@ -115,13 +110,9 @@ private:
 
 void TMainForm::LoadControlFile()
 {
-    if (!platform::FileEntryExists(ControlFile))
-        return;
-    platform::TStringList lines;
-    lines.LoadFromFile(ControlFile);
     TFormTarget target(*this, Placed,
                        [this](const std::string &host, const std::string &note) { AddHostRow(host, note); });
-    ApplyControlFile(lines, target, MonitorSettings, MaxHosts);
+    ReadControlFile(target, MonitorSettings, MaxHosts);
 }
 
 void TMainForm::SaveControlFile()

@@ -2,7 +2,6 @@
 // sweep engine; the window keeps the rows, their counts and the buttons.
 #include "monitor/main.h"
 
-#include "echo/PqICMP.h"
 #include "platform/text/IntegerConversion.h"
 #include "sweep/HostTally.h"
 #include "sweep/SweepEngine.h"

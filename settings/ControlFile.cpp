@@ -1,5 +1,6 @@
 #include "settings/ControlFile.h"
 
+#include "platform/files/FileEntry.h"
 #include "platform/text/Cp932.h"
 #include "platform/text/IntegerConversion.h"
 
@@ -103,4 +104,20 @@ void ApplyControlFile(const platform::TStringList &lines, TControlFileTarget &ta
         // never keys, and the scan takes L(j + 3) as its next key.
         i = j + 3;
     }
+}
+
+void ReadControlFile(TControlFileTarget &target, TMonitorSettings &settings, int hostLimit)
+{
+    if (!platform::FileEntryExists(ControlFile))
+        return;
+    platform::TStringList lines;
+    lines.LoadFromFile(ControlFile);
+    ApplyControlFile(lines, target, settings, hostLimit);
+}
+
+QString LeftOutHostsMessage(int hostLimit, int leftOut)
+{
+    return QStringLiteral("ホストは %1 件までです。コントロールファイルにある残りの %2 件は読み込みませんでした。")
+        .arg(hostLimit)
+        .arg(leftOut);
 }

@@ -3,6 +3,7 @@
 #include "platform/files/StringList.h"
 #include "settings/MonitorSettings.h"
 
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -57,3 +58,11 @@ protected:
 // until fewer than two lines remain. Pairs beyond hostLimit are left out.
 void ApplyControlFile(const platform::TStringList &lines, TControlFileTarget &target, TMonitorSettings &settings,
                       int hostLimit);
+
+// Reads the control file in the working directory, when there is one, and
+// applies it as ApplyControlFile does. Raises the file's errors and
+// EConvertError.
+void ReadControlFile(TControlFileTarget &target, TMonitorSettings &settings, int hostLimit);
+
+// The notice for hosts the file holds beyond the limit.
+QString LeftOutHostsMessage(int hostLimit, int leftOut);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "echo/PqICMP.h"
 #include "settings/MonitorSettings.h"
+#include "sweep/pingthd.h"
 
 #include <QObject>
 #include <cstdint>
@@ -9,8 +11,6 @@
 #include <set>
 #include <string>
 
-class TPingThread;
-class TPqICMP;
 class TSweepMailbox;
 
 // Runs sweeps without widgets: one echo component and one worker per host,

@@ -1,6 +1,7 @@
 // The application object: exception display, simple message box, modal showing.
 #include "platform/app/Application.h"
 #include "platform/text/Exception.h"
+#include "platform/text/FinalPeriod.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,10 +1,10 @@
 // quorvel-sweep as a process of its own, in a scratch directory with a
 // control file: the table on standard output, the window's messages on
 // standard error, the exit status, and a control file left as it was.
-#include "monitor/SweepCommandLine.h"
-#include "monitor/main.h"
+#include "app/sweep/SweepCommandLine.h"
 #include "platform/text/Cp932.h"
 #include "settings/ControlFile.h"
+#include "sweep/HostTable.h"
 #include "tests/support/EchoSockets.h"
 #include "tests/support/NetnsLab.h"
 

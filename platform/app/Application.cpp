@@ -1,5 +1,7 @@
 #include "platform/app/Application.h"
 
+#include "platform/text/FinalPeriod.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -13,7 +15,6 @@ struct State {
     bool Recording = false;
     QStringList Recorded;
     std::deque<std::function<int(QDialog &)>> Answers;
-    Application::MessageSink Sink;
 };
 
 State &TheState()
@@ -22,18 +23,16 @@ State &TheState()
     return state;
 }
 
-void Present(Application::MessageKind kind, const QString &text)
+// An error box, or an information box; while recording, neither.
+void Present(QMessageBox::Icon icon, const QString &text)
 {
     State &state = TheState();
     if (state.Recording) {
-        state.Recorded << (kind == Application::MessageKind::Error ? "error: " : "message: ") + text;
-    } else if (state.Sink) {
-        state.Sink(kind, text);
-    } else {
-        const auto icon = kind == Application::MessageKind::Error ? QMessageBox::Critical : QMessageBox::Information;
-        QMessageBox box(icon, Application::Title(), text, QMessageBox::Ok, QApplication::activeWindow());
-        box.exec();
+        state.Recorded << (icon == QMessageBox::Critical ? "error: " : "message: ") + text;
+        return;
     }
+    QMessageBox box(icon, Application::Title(), text, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
 }
 
 } // namespace
@@ -48,10 +47,10 @@ void Application::SetTitle(const QString &title)
 
 void Application::ShowException(const std::exception &error)
 {
-    Present(MessageKind::Error, WithFinalPeriod(QString::fromUtf8(error.what())));
+    Present(QMessageBox::Critical, WithFinalPeriod(QString::fromUtf8(error.what())));
 }
 
-void Application::ShowMessage(const QString &text) { Present(MessageKind::Message, text); }
+void Application::ShowMessage(const QString &text) { Present(QMessageBox::Information, text); }
 
 int Application::ShowModal(QDialog &dialog)
 {
@@ -79,18 +78,9 @@ void Application::StopRecording()
 
 QStringList Application::Messages() { return TheState().Recorded; }
 
-void Application::SetMessageSink(MessageSink sink) { TheState().Sink = std::move(sink); }
-
 void Application::AnswerNextModal(std::function<int(QDialog &)> answer)
 {
     TheState().Answers.push_back(std::move(answer));
-}
-
-QString WithFinalPeriod(const QString &message)
-{
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        return message + QLatin1Char('.');
-    return message;
 }
 
 } // namespace platform

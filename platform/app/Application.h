@@ -18,9 +18,6 @@ namespace platform {
 // through here, so tests can record messages and answer dialogs.
 class Application {
 public:
-    enum class MessageKind { Error, Message };
-    using MessageSink = std::function<void(MessageKind kind, const QString &text)>;
-
     static QString Title();
     static void SetTitle(const QString &title);
 
@@ -38,16 +35,7 @@ public:
     static void StopRecording();
     static QStringList Messages();
     static void AnswerNextModal(std::function<int(QDialog &)> answer);
-
-    // With a sink set, the exception display and the simple message box hand
-    // their text to it instead of opening a box, so a program without a
-    // screen to click on can report them; an empty sink brings the boxes back.
-    static void SetMessageSink(MessageSink sink);
 };
-
-// The text the exception display shows: "." is appended when the last
-// character sorts after ".".
-QString WithFinalPeriod(const QString &message);
 
 // Calls a handler with the signal's arguments, or with none when it takes none.
 template <typename Handler, typename... Arguments>

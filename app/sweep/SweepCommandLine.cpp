@@ -1,4 +1,4 @@
-#include "monitor/SweepCommandLine.h"
+#include "app/sweep/SweepCommandLine.h"
 
 namespace {
 

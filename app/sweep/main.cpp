@@ -1,9 +1,10 @@
-// quorvel-sweep: one sweep of the control file without a screen.
-#include "monitor/HeadlessSweep.h"
-#include "monitor/SweepCommandLine.h"
-#include "monitor/SweepReport.h"
+// quorvel-sweep: one sweep of the control file, for a terminal, cron or a
+// machine without a display.
+#include "app/sweep/HeadlessSweep.h"
+#include "app/sweep/SweepCommandLine.h"
+#include "app/sweep/SweepTable.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <iostream>
 
 int main(int argc, char *argv[])
@@ -11,7 +12,7 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    // Read before QApplication, which would take its own options out.
+    // Read before the application object, which would take its own options out.
     const TSweepRequest request = SweepRequestOf(arguments);
     switch (request.Kind) {
     case TSweepRequest::TKind::Usage:
@@ -23,7 +24,6 @@ int main(int argc, char *argv[])
     case TSweepRequest::TKind::Sweep:
         break;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    QCoreApplication application(argc, argv);
     return RunHeadlessSweep(std::cout, std::cerr);
 }

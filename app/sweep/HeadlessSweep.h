@@ -1,0 +1,9 @@
+#pragma once
+
+#include <iosfwd>
+
+// quorvel-sweep with a QCoreApplication in place: reads the control file as
+// the window does, runs one sweep of its hosts, writes the table to out and
+// what the window would show in message boxes to err; returns the exit
+// status. The control file is never written.
+int RunHeadlessSweep(std::ostream &out, std::ostream &err);
