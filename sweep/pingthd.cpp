@@ -2,10 +2,10 @@
 
 #include "echo/PqICMP.h"
 
-TPingThread::TPingThread(std::string HostText, int32_t HostRow, TPqICMP *Pinger)
-    : HostText(std::move(HostText)),
-      HostRow(HostRow),
-      Pinger(Pinger)
+TPingThread::TPingThread(std::string hostText, int32_t hostRow, TPqICMP *pinger)
+    : HostText(std::move(hostText)),
+      HostRow(hostRow),
+      Pinger(pinger)
 {
 }
 

@@ -13,7 +13,7 @@ class TPingThread : public QThread {
 public:
     // The component is handed over ready, so the worker never reads the
     // main window's state from its own thread.
-    TPingThread(std::string HostText, int32_t HostRow, TPqICMP *Pinger);
+    TPingThread(std::string hostText, int32_t hostRow, TPqICMP *pinger);
 
     const std::string HostText;
     const int32_t HostRow;

@@ -28,7 +28,8 @@ void Present(QMessageBox::Icon icon, const QString &text)
 {
     State &state = TheState();
     if (state.Recording) {
-        state.Recorded << (icon == QMessageBox::Critical ? "error: " : "message: ") + text;
+        state.Recorded << (icon == QMessageBox::Critical ? QStringLiteral("error: ") : QStringLiteral("message: ")) +
+                              text;
         return;
     }
     QMessageBox box(icon, Application::Title(), text, QMessageBox::Ok, QApplication::activeWindow());
