@@ -1,6 +1,6 @@
 # Warning flags, defines and sanitizers, in one place for every target.
 add_library(quorvel_flags INTERFACE)
-target_compile_options(quorvel_flags INTERFACE -Wall -Wextra)
+target_compile_options(quorvel_flags INTERFACE -Wall -Wextra -pedantic -Wshadow -Wold-style-cast -Woverloaded-virtual)
 if(QUORVEL_WERROR)
   target_compile_options(quorvel_flags INTERFACE -Werror)
 endif()
@@ -22,10 +22,17 @@ if(QUORVEL_FUZZ)
 endif()
 target_include_directories(quorvel_flags INTERFACE ${CMAKE_SOURCE_DIR})
 
+# The programs' own code converts no 8-bit text to QString unsaid: the data
+# is code page 932, and only the codec may turn it into text.
+add_library(quorvel_program_flags INTERFACE)
+target_link_libraries(quorvel_program_flags INTERFACE quorvel_flags)
+target_compile_definitions(quorvel_program_flags INTERFACE QT_NO_CAST_FROM_ASCII)
+
 # A static library of every source in the calling folder, linked with what
 # follows the name.
 function(quorvel_add_library name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC quorvel_flags ${ARGN})
+  target_link_libraries(${name} PRIVATE quorvel_program_flags)
 endfunction()

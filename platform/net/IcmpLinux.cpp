@@ -177,6 +177,20 @@ uint8_t ReceivedTtl(msghdr &message)
     return 0;
 }
 
+// A header for recvmsg: one buffer of data, the peer's address and room for
+// control messages.
+msghdr ReceivingInto(sockaddr_in &peer, iovec &data, char *control, size_t controlSize)
+{
+    msghdr message{};
+    message.msg_name = &peer;
+    message.msg_namelen = sizeof peer;
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = controlSize;
+    return message;
+}
+
 // Reads one packet; true when it was the reply to the pending echo.
 bool ReadReply(const PendingEcho &echo)
 {
@@ -184,13 +198,7 @@ bool ReadReply(const PendingEcho &echo)
     sockaddr_in from{};
     iovec data{socket.Received.data(), socket.Received.size()};
     alignas(cmsghdr) char control[128];
-    msghdr message{};
-    message.msg_name = &from;
-    message.msg_namelen = sizeof from;
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    msghdr message = ReceivingInto(from, data, control, sizeof control);
     const ssize_t got = recvmsg(socket.Fd, &message, MSG_DONTWAIT);
     if (got < 0 || (message.msg_flags & MSG_TRUNC) || message.msg_namelen < sizeof from)
         return false;
@@ -231,13 +239,7 @@ bool ReadError(const PendingEcho &echo)
     sockaddr_in target{};
     iovec data{quoted, sizeof quoted};
     alignas(cmsghdr) char control[256];
-    msghdr message{};
-    message.msg_name = &target;
-    message.msg_namelen = sizeof target;
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    msghdr message = ReceivingInto(target, data, control, sizeof control);
     const ssize_t got = recvmsg(echo.Socket.Fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
     if (got < 0) {
         // The error stays pending, and the socket keeps polling as failed,
