@@ -3,6 +3,7 @@
 #include "platform/grid/StringGrid.h"
 #include "platform/net/IcmpLibrary.h"
 #include "platform/net/Libraries.h"
+#include "sweep/HostTable.h"
 
 #include <algorithm>
 #include <atomic>
@@ -55,7 +56,7 @@ void BenchProbes::WatchPainting(platform::TStringGrid &grid)
     auto original = grid.OnDrawCell;
     grid.OnDrawCell = [this, original](QObject *sender, int column, int row, const QRect &rect,
                                        platform::TGridDrawState state) {
-        if (column == 0) {
+        if (column == SuccessColumn) {
             std::lock_guard guard(Lock);
             Paints[row].push_back(BenchClock::now());
         }

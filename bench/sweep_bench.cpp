@@ -6,6 +6,9 @@
 #include "monitor/main.h"
 #include "platform/app/Application.h"
 #include "settings/MonitorSettings.h"
+#include "sweep/SweepEngine.h"
+#include "tests/support/LoopbackHosts.h"
+#include "tests/support/WindowDriver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,24 +36,11 @@ constexpr int SweepRuns = 5;
 
 using Figures = std::vector<std::pair<std::string, double>>;
 
-std::string LoopbackHost(int index) // 0 gives 127.0.0.1, 255 gives 127.0.1.0
-{
-    const int host = index + 1;
-    return "127.0." + std::to_string(host / 256) + "." + std::to_string(host % 256);
-}
-
-void SetLoopbackHosts(TMainForm &form)
-{
-    form.MainViewSGrid->SetRowCount(Hosts + 2);
-    for (int i = 0; i < Hosts; ++i)
-        form.MainViewSGrid->SetCell(3, i + 1, LoopbackHost(i));
-}
-
 std::map<uint32_t, int> RowsOfHosts()
 {
     std::map<uint32_t, int> rows;
-    for (int i = 0; i < Hosts; ++i)
-        rows[inet_addr(LoopbackHost(i).c_str())] = i + 1;
+    for (int row = 1; row <= Hosts; ++row)
+        rows[inet_addr(LoopbackHost(SlotOf(row)).c_str())] = row;
     return rows;
 }
 
@@ -107,29 +97,6 @@ void UseSweepSettings(int count, int wait)
     MonitorSettings.pingSize = SweepSize;
 }
 
-// Notes the moment a widget becomes enabled: the reload button comes back in
-// the completion of the sweep's last worker.
-// It ends the given event loop then, so waiting for it costs nothing.
-class EnableMoment : public QObject {
-public:
-    EnableMoment(QWidget *widget, QEventLoop &loop) : Widget(widget), Loop(loop) { widget->installEventFilter(this); }
-    std::optional<BenchClock::time_point> At;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == Widget && event->type() == QEvent::EnabledChange && Widget->isEnabled() && !At) {
-            At = BenchClock::now();
-            Loop.quit();
-        }
-        return false;
-    }
-
-private:
-    QWidget *Widget;
-    QEventLoop &Loop;
-};
-
 bool ShowAndWait(TMainForm &form)
 {
     form.show();
@@ -160,22 +127,22 @@ Figures MeasureOneSweep()
         last = now;
     });
 
-    QEventLoop sweeping;
-    EnableMoment end(form.RetrieveBtn, sweeping);
-    QTimer::singleShot(60000, &sweeping, &QEventLoop::quit);
+    // The sweep ends as the window has taken its last worker's completion
+    // and given the reload button back.
+    std::optional<BenchClock::time_point> end;
+    QObject::connect(form.SweepEngine, &TSweepEngine::finished, &form, [&end] { end = BenchClock::now(); });
     const ProcessFigures before = ReadProcessFigures();
     tick.start();
     last = BenchClock::now();
     const auto start = BenchClock::now();
     form.RetrieveBtn->click();
     const double startSweep = MillisecondsBetween(start, BenchClock::now());
-    if (!end.At)
-        sweeping.exec();
+    const bool ended = WaitForSweepEnd(form, FullSweepTimeoutMs);
     const ProcessFigures after = ReadProcessFigures();
     tick.stop();
     RunFor(100); // the last rows' repaints
 
-    const double sweep = end.At ? MillisecondsBetween(start, *end.At) / 1000.0 : -1;
+    const double sweep = ended && end ? MillisecondsBetween(start, *end) / 1000.0 : -1;
     const auto latencies = probes.ArrivalToRepaint(RowsOfHosts());
     Figures figures;
     figures.push_back({"sweep_s", sweep});
@@ -274,7 +241,7 @@ void MeasureCloseMidSweep(Figures &figures)
     SetLoopbackHosts(*form);
     ShowAndWait(*form);
     form->RetrieveBtn->click();
-    RunUntil([&] { return form->MainViewSGrid->Cell(1, Hosts) == "1"; }, 30000);
+    RunUntil([&] { return form->MainViewSGrid->Cell(AttemptColumn, Hosts) == "1"; }, 30000);
     const auto start = BenchClock::now();
     form->close();
     delete form;
@@ -330,7 +297,8 @@ void MeasureSoak(Figures &figures, int sweeps, int idleThreads)
     ProcessFigures first;
     for (int sweep = 1; sweep <= sweeps; ++sweep) {
         form.RetrieveBtn->click();
-        RunUntil([&] { return form.PendingCount == 0; }, 60000);
+        if (!WaitForSweepEnd(form, FullSweepTimeoutMs))
+            std::fprintf(stderr, "soak: sweep %d did not end\n", sweep);
         // The workers' threads end just after their last report.
         RunUntil([&] { return ReadProcessFigures().Threads <= idleThreads; }, 10000);
         if (sweep == 1)

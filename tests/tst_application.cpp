@@ -2,13 +2,12 @@
 #include "platform/app/Application.h"
 #include "platform/text/Exception.h"
 #include "platform/text/FinalPeriod.h"
+#include "tests/support/WindowDriver.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -19,15 +18,12 @@ struct SeenBox {
 };
 
 // Reads the modal message box that the next call opens, then presses OK.
-SeenBox &WatchNextBox(SeenBox &seen)
+void WatchNextBox(SeenBox &seen)
 {
-    QTimer::singleShot(0, [&seen] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        seen = {box->windowTitle(), box->text(), box->icon()};
-        box->button(QMessageBox::Ok)->click();
+    WhenModalOpens<QMessageBox>([&seen](QMessageBox &box) {
+        seen = {box.windowTitle(), box.text(), box.icon()};
+        box.button(QMessageBox::Ok)->click();
     });
-    return seen;
 }
 
 } // namespace
@@ -90,9 +86,9 @@ private slots:
     void modalDialogRunsForReal()
     {
         QDialog dialog;
-        QTimer::singleShot(0, [&dialog] {
-            QCOMPARE(QApplication::activeModalWidget(), &dialog);
-            dialog.done(2);
+        WhenModalOpens<QDialog>([&dialog](QDialog &shown) {
+            QCOMPARE(&shown, &dialog);
+            shown.done(2);
         });
         QCOMPARE(platform::Application::ShowModal(dialog), 2);
     }

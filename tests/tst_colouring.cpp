@@ -4,9 +4,9 @@
 #include "monitor/main.h"
 #include "platform/grid/Colors.h"
 #include "platform/grid/DrawText.h"
-#include "platform/text/Cp932.h"
 #include "settings/MonitorSettings.h"
 #include "tests/support/ScriptedPlatform.h"
+#include "tests/support/WindowDriver.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -26,7 +26,6 @@ using Cells = QList<QPoint>; // (column, row) pairs
 
 namespace {
 
-constexpr int Columns = 6;
 constexpr unsigned HeaderFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 
 // The main window with host rows written straight into its grid, shown, and
@@ -35,13 +34,10 @@ class HostTable {
 public:
     explicit HostTable(const QList<Row> &rows)
     {
+        SetHostRows(Form, rows, SuccessColumn);
         TStringGrid &grid = Grid();
-        grid.SetRowCount(static_cast<int>(rows.size()) + 2);
-        for (int row = 1; row <= rows.size(); ++row)
-            for (int column = 0; column < rows[row - 1].size(); ++column)
-                grid.SetCell(column, row, platform::ToCp932(rows[row - 1][column]));
         // Narrow enough for all six columns to be in view.
-        for (int column = 0; column < Columns - 1; ++column)
+        for (int column = 0; column < FillerColumn; ++column)
             grid.SetColWidth(column, 55);
         const auto bound = grid.OnDrawCell;
         grid.OnDrawCell = [this, bound](QObject *Sender, int ACol, int ARow, const QRect &Rect, TGridDrawState State) {
@@ -74,7 +70,7 @@ public:
     {
         const QRect rect = Grid()
                                .visualRect(Grid().model()->index(ARow - 1, 0))
-                               .united(Grid().visualRect(Grid().model()->index(ARow - 1, Columns - 1)))
+                               .united(Grid().visualRect(Grid().model()->index(ARow - 1, FillerColumn)))
                                .intersected(Grid().viewport()->rect());
         return Grid().viewport()->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
     }
@@ -127,7 +123,7 @@ private:
 Cells WholeRow(int ARow)
 {
     Cells cells;
-    for (int column = 0; column < Columns; ++column)
+    for (int column = 0; column < HostColumnCount; ++column)
         cells.append(QPoint(column, ARow));
     return cells;
 }
@@ -142,8 +138,6 @@ QRect Ink(const QImage &image, const QColor &background)
                 ink |= QRect(x, y, 1, 1);
     return ink;
 }
-
-bool SweepOver(TMainForm &form) { return form.PendingCount == 0 && form.RetrieveBtn->isEnabled(); }
 
 // Invalid: the window colour, no outcome colour.
 const QColor Window;
@@ -207,10 +201,10 @@ void TestColouring::rowColouredByOutcome()
     QVERIFY(QTest::qWaitForWindowExposed(&table.Form));
 
     const QColor fill = colour.isValid() ? colour : table.Role(QPalette::Base);
-    for (int column = 0; column < Columns; ++column)
+    for (int column = 0; column < HostColumnCount; ++column)
         QVERIFY2(table.Cell(column, 1) == table.Expected(column, 1, fill), qPrintable(QString::number(column)));
     // The next row keeps to its own counts.
-    QVERIFY(table.Cell(4, 2) == table.Expected(4, 2, platform::clAqua));
+    QVERIFY(table.Cell(NoteColumn, 2) == table.Expected(NoteColumn, 2, platform::clAqua));
 }
 
 // Button colour, black text centred on one line, the filler's header empty;
@@ -221,13 +215,13 @@ void TestColouring::headerRow()
     QVERIFY(QTest::qWaitForWindowExposed(&table.Form));
     const QColor button = table.Role(QPalette::Button);
 
-    for (int column = 0; column < Columns; ++column) {
+    for (int column = 0; column < HostColumnCount; ++column) {
         const QImage cell = table.Cell(column, 0);
         const QRect inside = cell.rect().adjusted(1, 1, -1, -1);
         QVERIFY2(cell.copy(inside) == table.Expected(column, 0, button, HeaderFormat).copy(inside),
                  qPrintable(QString::number(column)));
     }
-    const QImage first = table.Cell(0, 0);
+    const QImage first = table.Cell(SuccessColumn, 0);
     const QRect ink = Ink(first.copy(first.rect().adjusted(1, 1, -1, -1)), button);
     QVERIFY(!ink.isEmpty());
     QVERIFY(std::abs(ink.left() - (first.width() - 2 - 1 - ink.right())) <= 1);
@@ -278,12 +272,12 @@ void TestColouring::headerAndBlankRowNeverColoured()
 {
     HostTable table({{"3", "3", "10.0.0.1", "10.0.0.1", ""}});
     TStringGrid &grid = table.Grid();
-    grid.SetCell(0, 0, "0");
-    grid.SetCell(1, 0, "3");
+    grid.SetCell(SuccessColumn, 0, "0");
+    grid.SetCell(AttemptColumn, 0, "3");
     grid.SetRows(2, {"0", "3", "stale", "", "note"});
     QVERIFY(QTest::qWaitForWindowExposed(&table.Form));
 
-    for (int column = 0; column < Columns; ++column) {
+    for (int column = 0; column < HostColumnCount; ++column) {
         QVERIFY(table.Cell(column, 2) == table.Expected(column, 2, table.Role(QPalette::Base)));
         const QImage header = table.Cell(column, 0);
         const QRect inside = header.rect().adjusted(1, 1, -1, -1);
@@ -292,7 +286,7 @@ void TestColouring::headerAndBlankRowNeverColoured()
     }
 
     grid.SetRowCount(4);
-    for (int column = 0; column < Columns; ++column)
+    for (int column = 0; column < HostColumnCount; ++column)
         QVERIFY(table.Cell(column, 2) == table.Expected(column, 2, platform::clFuchsia));
 }
 
@@ -310,7 +304,7 @@ void TestColouring::coloursOfTheCurrentPalette()
     QVERIFY(QTest::qWaitForWindowExposed(&table.Form));
     QCOMPARE(table.Role(QPalette::Base), QColor(200, 220, 240));
 
-    for (int column = 0; column < Columns; ++column) {
+    for (int column = 0; column < HostColumnCount; ++column) {
         QVERIFY2(table.Cell(column, 1) == table.Expected(column, 1, QColor(200, 220, 240)),
                  qPrintable(QString::number(column)));
         QVERIFY2(table.Cell(column, 2) == table.Expected(column, 2, platform::clYellow),
@@ -351,14 +345,14 @@ void TestColouring::textPlacedAndCut()
         painter.setPen(Qt::black);
         painter.drawText(unplaced.rect(), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("10.0.0.1"));
     }
-    QCOMPARE(Ink(table.Cell(3, 1), fill).topLeft(), Ink(unplaced, fill).topLeft() + QPoint(2, 1));
+    QCOMPARE(Ink(table.Cell(HostColumn, 1), fill).topLeft(), Ink(unplaced, fill).topLeft() + QPoint(2, 1));
 
-    const QImage cut = table.Cell(4, 1);
+    const QImage cut = table.Cell(NoteColumn, 1);
     QVERIFY(QFontMetrics(table.Grid().font()).horizontalAdvance(longText) > cut.width());
     const QRect ink = Ink(cut, fill);
     QVERIFY(ink.right() <= cut.width() - 3);
     QVERIFY(ink.bottom() <= cut.height() - 2);
-    QVERIFY(cut == table.Expected(4, 1, fill));
+    QVERIFY(cut == table.Expected(NoteColumn, 1, fill));
 }
 
 // A report rewrites its row's texts and repaints that row, each cell once,
@@ -386,20 +380,20 @@ void TestColouring::reportRepaintsItsRowOnly()
     table.TakePainted();
 
     platform.Release();
-    QTRY_VERIFY(SweepOver(table.Form));
-    QCOMPARE(grid.Cell(2, 2), std::string("10.0.0.2"));
+    QVERIFY(WaitForSweepEnd(table.Form));
+    QCOMPARE(grid.Cell(MessageColumn, 2), std::string("10.0.0.2"));
     QVERIFY(table.Settle());
     QCOMPARE(table.TakePainted(), WholeRow(2));
-    for (int column = 0; column < Columns; ++column) {
+    for (int column = 0; column < HostColumnCount; ++column) {
         QVERIFY(table.Cell(column, 1) == table.Expected(column, 1, platform::clFuchsia));
         QVERIFY(table.Cell(column, 2) == table.Expected(column, 2, platform::clAqua));
     }
     table.TakePainted();
 
-    grid.SetCell(4, 2, "note");
+    grid.SetCell(NoteColumn, 2, "note");
     QVERIFY(table.Settle());
-    QCOMPARE(table.TakePainted(), Cells{QPoint(4, 2)});
-    QVERIFY(table.Cell(4, 2) == table.Expected(4, 2, platform::clAqua));
+    QCOMPARE(table.TakePainted(), Cells{QPoint(NoteColumn, 2)});
+    QVERIFY(table.Cell(NoteColumn, 2) == table.Expected(NoteColumn, 2, platform::clAqua));
 }
 
 void TestColouring::outcomeColour_data()

@@ -1,8 +1,10 @@
 // The control file's format: the writer's bytes and the reader's rules.
 #include "platform/text/IntegerConversion.h"
 #include "settings/ControlFile.h"
+#include "tests/support/SettingsDescription.h"
 
 #include <QTest>
+#include <cstdint>
 
 namespace {
 
@@ -85,20 +87,7 @@ platform::TStringList LinesOf(const QByteArray &bytes)
     return lines;
 }
 
-QString SettingsText(const TMonitorSettings &s)
-{
-    return QString("%1 %2 %3 %4 %5 %6 %7 %8")
-        .arg(s.pingCount)
-        .arg(s.pingWait)
-        .arg(s.pingTimeOut)
-        .arg(s.pingSize)
-        .arg(s.pingTTL)
-        .arg(s.AutoTime)
-        .arg(int(s.AutoExec))
-        .arg(int(s.Exec));
-}
-
-const QString Defaults = "1 1000 2000 64 255 10 0 0";
+const TMonitorSettings Defaults{};
 
 } // namespace
 
@@ -145,28 +134,27 @@ void TestControlFile::reader_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("log"); // what reached the target, in order
-    QTest::addColumn<QString>("settings");
+    QTest::addColumn<TMonitorSettings>("settings");
     QTest::addColumn<QString>("error"); // empty: none
 
     QTest::newRow("empty file") << QByteArray() << QStringList{} << Defaults << "";
     QTest::newRow("any order, repeated tags, other lines ignored")
         << QByteArray("[pingTTL]\r\n7\r\nnot a tag\r\n[Exec]\r\n1\r\n[Width]\r\n500\r\n[ColWidth3]\r\n45\r\n"
                       "[Width]\r\n600\r\n[Exec]\r\n0\r\n")
-        << QStringList{"Width 500", "ColWidth3 45", "Width 600"} << "1 1000 2000 64 7 10 0 0"
-        << "";
+        << QStringList{"Width 500", "ColWidth3 45", "Width 600"}
+        << TMonitorSettings{1, 1000, 2000, 64, 7, 10, false, false} << "";
     QTest::newRow("tags match byte for byte and with case")
         << QByteArray("[width]\r\n1\r\n[ColWidth5]\r\n2\r\n [Top]\r\n3\r\n[Top] \r\n4\r\n") << QStringList{} << Defaults
         << "";
     QTest::newRow("leading spaces and hexadecimal")
         << QByteArray("[pingCount]\r\n 5\r\n[pingSize]\r\n$20\r\n[Top]\r\n0xFFFFFFFF\r\n") << QStringList{"Top -1"}
-        << "5 1000 2000 32 255 10 0 0"
-        << "";
+        << TMonitorSettings{5, 1000, 2000, 32, 255, 10, false, false} << "";
     QTest::newRow("switches: any integer but 0 is on")
-        << QByteArray("[AutoExec]\r\n2\r\n[Exec]\r\n-1\r\n") << QStringList{} << "1 1000 2000 64 255 10 1 1"
-        << "";
+        << QByteArray("[AutoExec]\r\n2\r\n[Exec]\r\n-1\r\n") << QStringList{}
+        << TMonitorSettings{1, 1000, 2000, 64, 255, 10, true, true} << "";
     QTest::newRow("all 32 bits kept") << QByteArray("[pingTTL]\r\n300\r\n[AutoTime]\r\n-2147483648\r\n")
-                                      << QStringList{} << "1 1000 2000 64 300 -2147483648 0 0"
-                                      << "";
+                                      << QStringList{}
+                                      << TMonitorSettings{1, 1000, 2000, 64, 300, INT32_MIN, false, false} << "";
     QTest::newRow("LF only") << QByteArray("[Width]\n500\n[Hosts]\na\nb\n[end]\n")
                              << QStringList{"Width 500", "host a|b"} << Defaults << "";
     QTest::newRow("CR only") << QByteArray("[Width]\r500\r[Hosts]\ra\rb\r[end]\r")
@@ -188,8 +176,7 @@ void TestControlFile::reader_data()
                                 << QStringList{"host a|", "host b|nb"} << Defaults << "";
     QTest::newRow("empty host line ends the list, skips two lines")
         << QByteArray("[Hosts]\r\na\r\nna\r\n\r\n[Exec]\r\n1\r\n[AutoExec]\r\n1\r\nb\r\nnb\r\n")
-        << QStringList{"host a|na"} << "1 1000 2000 64 255 10 1 0"
-        << "";
+        << QStringList{"host a|na"} << TMonitorSettings{1, 1000, 2000, 64, 255, 10, true, false} << "";
     QTest::newRow("a line after [end] makes a host") << QByteArray("[Hosts]\r\na\r\nna\r\n[end]\r\n\r\n")
                                                      << QStringList{"host a|na", "host [end]|"} << Defaults << "";
     QTest::newRow("a second host list appends")
@@ -198,11 +185,11 @@ void TestControlFile::reader_data()
     QTest::newRow("abc keeps what came before")
         << QByteArray("[pingWait]\r\n5\r\n[Width]\r\n500\r\n[Hosts]\r\nh1\r\nn1\r\n\r\n\r\n\r\n[ColWidth0]\r\n9\r\n"
                       "[pingCount]\r\nabc\r\n[pingSize]\r\n9\r\n[Hosts]\r\nh2\r\nn2\r\n")
-        << QStringList{"Width 500", "host h1|n1", "ColWidth0 9"} << "1 5 2000 64 255 10 0 0"
-        << "'abc' は整数ではありません";
-    QTest::newRow("trailing space refused") << QByteArray("[AutoExec]\r\n1\r\n[Height]\r\n5 \r\n[Width]\r\n6\r\n")
-                                            << QStringList{} << "1 1000 2000 64 255 10 1 0"
-                                            << "'5 ' は整数ではありません";
+        << QStringList{"Width 500", "host h1|n1", "ColWidth0 9"}
+        << TMonitorSettings{1, 5, 2000, 64, 255, 10, false, false} << "'abc' は整数ではありません";
+    QTest::newRow("trailing space refused")
+        << QByteArray("[AutoExec]\r\n1\r\n[Height]\r\n5 \r\n[Width]\r\n6\r\n") << QStringList{}
+        << TMonitorSettings{1, 1000, 2000, 64, 255, 10, true, false} << "'5 ' は整数ではありません";
     QTest::newRow("missing value: the next tag is the value")
         << QByteArray("[Top]\r\n[Left]\r\n3\r\n") << QStringList{} << Defaults << "'[Left]' は整数ではありません";
     QTest::newRow("bad switch") << QByteArray("[Exec]\r\non\r\n") << QStringList{} << Defaults
@@ -213,7 +200,7 @@ void TestControlFile::reader()
 {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, log);
-    QFETCH(QString, settings);
+    QFETCH(TMonitorSettings, settings);
     QFETCH(QString, error);
 
     RecordingTarget target;
@@ -226,7 +213,7 @@ void TestControlFile::reader()
     }
     QCOMPARE(raised, error);
     QCOMPARE(target.Log, log);
-    QCOMPARE(SettingsText(record), settings);
+    QCOMPARE(Describe(record), Describe(settings));
 }
 
 void TestControlFile::hostsBeyondTheLimit_data()

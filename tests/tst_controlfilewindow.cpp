@@ -5,6 +5,7 @@
 #include "settings/MonitorSettings.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScriptedPlatform.h"
+#include "tests/support/WindowDriver.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,8 +66,8 @@ TControlFileContent ContentOf(TMainForm &form)
     for (int column = 0; column < StoredColumns; ++column)
         content.ColWidths[static_cast<size_t>(column)] = form.MainViewSGrid->ColWidth(column);
     content.Settings = MonitorSettings;
-    for (int row = 1; row < form.MainViewSGrid->RowCount() - 1; ++row)
-        content.Hosts.push_back({form.MainViewSGrid->Cell(3, row), form.MainViewSGrid->Cell(4, row)});
+    for (int row = 1; row <= HostRowCount(form); ++row)
+        content.Hosts.push_back({form.MainViewSGrid->Cell(HostColumn, row), form.MainViewSGrid->Cell(NoteColumn, row)});
     return content;
 }
 
@@ -158,10 +159,10 @@ void TestControlFileWindow::restartRestoresEverything()
     for (int column = 0; column < StoredColumns; ++column)
         QCOMPARE(form.MainViewSGrid->ColWidth(column), Stored().ColWidths[static_cast<size_t>(column)]);
     // The filler column was fitted after the widths came in.
-    QCOMPARE(form.MainViewSGrid->ColWidth(5), form.MainViewSGrid->width() - 250);
+    QCOMPARE(form.MainViewSGrid->ColWidth(FillerColumn), form.MainViewSGrid->width() - 250);
     QCOMPARE(form.MainViewSGrid->RowCount(), 5);
     QCOMPARE(HostRows(form), Stored().Hosts);
-    for (int column = 0; column < 3; ++column)
+    for (int column = SuccessColumn; column <= MessageColumn; ++column)
         QCOMPARE(form.MainViewSGrid->Cell(column, 1), std::string());
     QCOMPARE(MonitorSettings.pingTTL, 300);
     QVERIFY(form.pingTimer->isActive());
@@ -212,9 +213,9 @@ void TestControlFileWindow::execStartsSweepBeforeShow()
     QVERIFY(!form.isVisible());
     QCOMPARE(form.PendingCount, 1);
     QVERIFY(!form.RetrieveBtn->isEnabled());
-    QCOMPARE(form.MainViewSGrid->Cell(2, 1), std::string("Ping!"));
-    QTRY_VERIFY(form.RetrieveBtn->isEnabled());
-    QCOMPARE(form.MainViewSGrid->Cell(2, 1), std::string("10.0.0.1"));
+    QCOMPARE(form.MainViewSGrid->Cell(MessageColumn, 1), std::string("Ping!"));
+    QVERIFY(WaitForSweepEnd(form));
+    QCOMPARE(form.MainViewSGrid->Cell(MessageColumn, 1), std::string("10.0.0.1"));
     QCOMPARE(platform.Sends().size(), size_t{1});
 }
 
@@ -229,7 +230,7 @@ void TestControlFileWindow::malformedNumberStopsStartUp()
     QCOMPARE(platform::Application::Messages(), QStringList{"error: 'abc' は整数ではありません."});
     // The steps after the read did not run: no filler fit (the first show's
     // resize will fit it), no timer, no sweep.
-    QCOMPARE(form.MainViewSGrid->ColWidth(5), 120);
+    QCOMPARE(form.MainViewSGrid->ColWidth(FillerColumn), 120);
     Show(form);
     QCOMPARE(form.width(), 500);
     QCOMPARE(HostRows(form), (std::vector<TControlFileHost>{{"zeta", "n1"}, {"alpha", "n2"}}));
@@ -239,7 +240,7 @@ void TestControlFileWindow::malformedNumberStopsStartUp()
     QVERIFY(!form.pingTimer->isActive());
     QCOMPARE(form.PendingCount, 0);
     QVERIFY(form.RetrieveBtn->isEnabled());
-    QCOMPARE(form.MainViewSGrid->Cell(2, 1), std::string());
+    QCOMPARE(form.MainViewSGrid->Cell(MessageColumn, 1), std::string());
     QVERIFY(platform.Sends().empty());
 }
 
@@ -251,8 +252,8 @@ void TestControlFileWindow::hostsBeyondMaxHostsLeftOutWithNotice()
     WriteFile(file + "[end]\r\n");
     TMainForm form;
     QCOMPARE(form.MainViewSGrid->RowCount(), MaxHosts + 2);
-    QCOMPARE(form.MainViewSGrid->Cell(3, MaxHosts), std::string("h255"));
-    QCOMPARE(form.MainViewSGrid->Cell(3, MaxHosts + 1), std::string());
+    QCOMPARE(form.MainViewSGrid->Cell(HostColumn, MaxHosts), std::string("h255"));
+    QCOMPARE(form.MainViewSGrid->Cell(HostColumn, MaxHosts + 1), std::string());
     // The start-up carried on after the read.
     QVERIFY(form.pingTimer->isActive());
     // The notice waits for the window.

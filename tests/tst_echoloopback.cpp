@@ -2,7 +2,9 @@
 // whole of 127.0.0.0/8 answers on Linux).
 #include "echo/PqICMP.h"
 #include "tests/support/EchoSockets.h"
+#include "tests/support/LoopbackHosts.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <latch>
 #include <memory>
@@ -16,12 +18,6 @@ struct Report {
     std::string Address;
     uint8_t Ttl;
 };
-
-std::string LoopbackHost(int index) // 0 gives 127.0.0.1, 255 gives 127.0.1.0
-{
-    const int host = index + 1;
-    return "127.0." + std::to_string(host / 256) + "." + std::to_string(host % 256);
-}
 
 // Builds a component, or skips the test where this machine opens no ICMP socket.
 std::unique_ptr<TPqICMP> EchoComponent(QObject *owner, std::vector<Report> &reports)
@@ -45,49 +41,46 @@ private slots:
             QSKIP(qPrintable(why));
     }
 
-    void answersFromLocalHost()
+    void answered_data()
     {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("echoes");
+        QTest::addColumn<int>("delay");
+        QTest::addColumn<int>("timeout");
+        QTest::addColumn<int>("blockSize");
+        QTest::addColumn<QString>("from"); // a wildcard pattern
+
+        QTest::newRow("spaces round the address") << "  127.0.0.1 " << 3 << 100 << 2000 << 64 << "127.0.0.1";
+        QTest::newRow("the local host's name") << "localhost" << 1 << 0 << 5000 << 64 << "127.*";
+        QTest::newRow("largest IPv4 echo") << "127.0.0.2" << 1 << 0 << 5000 << 65507 << "127.0.0.2";
+    }
+
+    // Every echo is answered by the loopback host, with the kernel's TTL.
+    void answered()
+    {
+        QFETCH(QString, address);
+        QFETCH(int, echoes);
+        QFETCH(int, delay);
+        QFETCH(int, timeout);
+        QFETCH(int, blockSize);
+        QFETCH(QString, from);
+
         std::vector<Report> reports;
         auto icmp = EchoComponent(nullptr, reports);
-        icmp->Address = "  127.0.0.1 ";
-        icmp->NumberOfPings = 3;
-        icmp->Delay = 100;
-        icmp->Timeout = 2000;
+        icmp->Address = address.toStdString();
+        icmp->NumberOfPings = echoes;
+        icmp->Delay = delay;
+        icmp->Timeout = timeout;
+        icmp->BlockSize = blockSize;
         icmp->Ping();
 
-        QCOMPARE(reports.size(), size_t{3});
+        QCOMPARE(reports.size(), size_t(echoes));
+        const QRegularExpression answerer = QRegularExpression::fromWildcard(from);
         for (const auto &report : reports) {
             QCOMPARE(report.Status, 0);
-            QCOMPARE(report.Address, std::string("127.0.0.1"));
+            QVERIFY2(answerer.match(QString::fromStdString(report.Address)).hasMatch(), report.Address.c_str());
             QCOMPARE(report.Ttl, uint8_t{64});
         }
-    }
-
-    void resolvesLocalHostName()
-    {
-        std::vector<Report> reports;
-        auto icmp = EchoComponent(nullptr, reports);
-        icmp->Address = "localhost";
-        icmp->NumberOfPings = 1;
-        icmp->Delay = 0;
-        icmp->Ping();
-        QCOMPARE(reports.size(), size_t{1});
-        QCOMPARE(reports[0].Status, 0);
-        QVERIFY2(reports[0].Address.rfind("127.", 0) == 0, reports[0].Address.c_str());
-    }
-
-    void largeEchoesAnswered()
-    {
-        std::vector<Report> reports;
-        auto icmp = EchoComponent(nullptr, reports);
-        icmp->Address = "127.0.0.2";
-        icmp->NumberOfPings = 1;
-        icmp->Delay = 0;
-        icmp->BlockSize = 65507;
-        icmp->Ping();
-        QCOMPARE(reports.size(), size_t{1});
-        QCOMPARE(reports[0].Status, 0);
-        QCOMPARE(reports[0].Address, std::string("127.0.0.2"));
     }
 
     // Each component sees only its own host's replies, although every

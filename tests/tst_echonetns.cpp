@@ -47,13 +47,7 @@ class TestEchoNetns : public QObject {
     NetnsLab Lab;
 
 private slots:
-    void initTestCase()
-    {
-        if (const QString why = NetnsLab::Unavailable(); !why.isEmpty())
-            QSKIP(qPrintable(why));
-        const QString failure = Lab.Build();
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    }
+    void initTestCase() { Lab.BuildForTest(); }
 
     void cleanupTestCase() { Lab.Remove(); }
 

@@ -7,13 +7,13 @@
 #include "platform/text/Cp932.h"
 #include "settings/MonitorSettings.h"
 #include "tests/support/ScriptedPlatform.h"
+#include "tests/support/WindowDriver.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 using Rows = QList<QStringList>;
@@ -21,29 +21,6 @@ using Rows = QList<QStringList>;
 namespace {
 
 using platform::Application;
-
-// Writes host rows (host, note) straight into the table, unsorted.
-void SetHosts(TMainForm &form, const Rows &hosts)
-{
-    platform::TStringGrid &grid = *form.MainViewSGrid;
-    grid.SetRowCount(static_cast<int>(hosts.size()) + 2);
-    for (int row = 1; row <= hosts.size(); ++row) {
-        grid.SetCell(3, row, platform::ToCp932(hosts[row - 1][0]));
-        grid.SetCell(4, row, platform::ToCp932(hosts[row - 1].value(1)));
-    }
-}
-
-Rows Hosts(TMainForm &form, int firstColumn = 3)
-{
-    Rows rows;
-    for (int row = 1; row < form.MainViewSGrid->RowCount() - 1; ++row) {
-        QStringList cells;
-        for (int column = firstColumn; column <= 4; ++column)
-            cells << platform::FromCp932(form.MainViewSGrid->Cell(column, row));
-        rows << cells;
-    }
-    return rows;
-}
 
 void AnswerHost(const QString &host, const QString &note, int result = 1)
 {
@@ -63,17 +40,6 @@ void AnswerInfo(int result, QString *message = nullptr)
             *message = dynamic_cast<TInfoDlg &>(dialog).Label2->text();
         return result;
     });
-}
-
-QPoint CellCentre(TMainForm &form, int column, int row)
-{
-    const QModelIndex index = form.MainViewSGrid->model()->index(row - 1, column);
-    return form.MainViewSGrid->visualRect(index).center();
-}
-
-void ClickCell(TMainForm &form, int column, int row)
-{
-    QTest::mouseClick(form.MainViewSGrid->viewport(), Qt::LeftButton, {}, CellCentre(form, column, row));
 }
 
 QWidget *NextTabStop(QWidget *widget)
@@ -148,7 +114,7 @@ private slots:
     {
         QFETCH(QString, command);
         TMainForm form;
-        SetHosts(form, {{"b", "first"}, {"b", "second"}, {"a", ""}, {"10.0.0.2", ""}, {"10.0.0.10", ""}});
+        SetHostRows(form, {{"b", "first"}, {"b", "second"}, {"a", ""}, {"10.0.0.2", ""}, {"10.0.0.10", ""}});
         form.SelectedRow = 1;
         if (command == "add")
             AnswerHost("ignored", "", 2);
@@ -164,7 +130,8 @@ private slots:
             form.ModHostBtnClick(form.ModHostBtn);
         else
             form.DelHostBtnClick(form.DelHostBtn);
-        QCOMPARE(Hosts(form), (Rows{{"10.0.0.10", ""}, {"10.0.0.2", ""}, {"a", ""}, {"b", "second"}, {"b", "first"}}));
+        QCOMPARE(TableRows(form),
+                 (Rows{{"10.0.0.10", ""}, {"10.0.0.2", ""}, {"a", ""}, {"b", "second"}, {"b", "first"}}));
         const QStringList expected =
             command.endsWith("empty")
                 ? QStringList{"message: ホストを登録するにはホスト名またはIPアドレスを入力して下さい"}
@@ -175,16 +142,13 @@ private slots:
     void addThroughTheRealDialog()
     {
         TMainForm form;
-        SetHosts(form, {{"m.example", ""}});
+        SetHostRows(form, {{"m.example", ""}});
         QString caption;
         bool hostFieldFocused = false;
-        QTimer::singleShot(0, [&] {
-            auto *dialog = qobject_cast<THostAddDlg *>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            QVERIFY(QTest::qWaitForWindowActive(dialog));
-            caption = dialog->windowTitle();
-            hostFieldFocused = QApplication::focusWidget() == dialog->HostNameEdit;
-            QTest::keyClicks(dialog->HostNameEdit, "a.example");
+        WhenModalOpens<THostAddDlg>([&](THostAddDlg &dialog) {
+            caption = dialog.windowTitle();
+            hostFieldFocused = QApplication::focusWidget() == dialog.HostNameEdit;
+            QTest::keyClicks(dialog.HostNameEdit, "a.example");
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -195,7 +159,7 @@ private slots:
         form.AddHostBtn->click();
         QCOMPARE(caption, QString("ホストの追加"));
         QVERIFY(hostFieldFocused);
-        QCOMPARE(Hosts(form), (Rows{{"a.example", "rack 2"}, {"m.example", ""}}));
+        QCOMPARE(TableRows(form), (Rows{{"a.example", "rack 2"}, {"m.example", ""}}));
         QCOMPARE(form.MainViewSGrid->RowCount(), 4);
     }
 
@@ -214,8 +178,8 @@ private slots:
         QCOMPARE(NextTabStop(dialog.OKBtn), dialog.CancelBtn);
         QCOMPARE(NextTabStop(dialog.CancelBtn), dialog.NoteEdit);
         QCOMPARE(NextTabStop(dialog.NoteEdit), dialog.HostNameEdit);
-        QTimer::singleShot(0, [&] {
-            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        WhenModalOpens<THostAddDlg>([&](THostAddDlg &shown) {
+            QCOMPARE(&shown, &dialog);
             QCOMPARE(QApplication::focusWidget(), dialog.HostNameEdit);
             QTest::keyClick(dialog.HostNameEdit, Qt::Key_Escape);
         });
@@ -236,19 +200,19 @@ private slots:
         TMainForm form;
         AnswerHost(host, "note");
         form.AddHostBtn->click();
-        QCOMPARE(Hosts(form), (Rows{{host, "note"}}));
+        QCOMPARE(TableRows(form), (Rows{{host, "note"}}));
     }
 
     void textOutsideTheCodePageRefused()
     {
         TMainForm form;
-        SetHosts(form, {{"a", "n"}});
+        SetHostRows(form, {{"a", "n"}});
         AnswerHost("host😀", "");
         form.AddHostBtn->click();
         form.SelectedRow = 1;
         AnswerHost("a", "備考😀");
         form.ModHostBtnClick(form.ModHostBtn);
-        QCOMPARE(Hosts(form), (Rows{{"a", "n"}}));
+        QCOMPARE(TableRows(form), (Rows{{"a", "n"}}));
         QCOMPARE(Application::Messages().size(), 2);
         QVERIFY(Application::Messages()[0].startsWith("message: ホスト名または備考に"));
     }
@@ -267,25 +231,23 @@ private slots:
         Rows rows;
         for (int i = hosts; i >= 1; --i) // descending, so a sort would show
             rows << QStringList{QString("h%1").arg(i, 3, 10, QChar('0')), ""};
-        SetHosts(form, rows);
+        SetHostRows(form, rows);
         if (hosts == 255) {
             AnswerHost("new", "");
             form.AddHostBtn->click();
             QCOMPARE(form.MainViewSGrid->RowCount(), MaxHosts + 2);
-            QCOMPARE(Hosts(form).last(), (QStringList{"new", ""}));
+            QCOMPARE(TableRows(form).last(), (QStringList{"new", ""}));
             return;
         }
         QString message, caption;
         bool cancelShown = true;
         int okLeft = 0;
-        QTimer::singleShot(0, [&] {
-            auto *dialog = qobject_cast<TInfoDlg *>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            message = dialog->Label2->text();
-            caption = dialog->windowTitle();
-            cancelShown = dialog->CancelBtn->isVisible();
-            okLeft = dialog->OKBtn->x();
-            dialog->OKBtn->click();
+        WhenModalOpens<TInfoDlg>([&](TInfoDlg &dialog) {
+            message = dialog.Label2->text();
+            caption = dialog.windowTitle();
+            cancelShown = dialog.CancelBtn->isVisible();
+            okLeft = dialog.OKBtn->x();
+            dialog.OKBtn->click();
         });
         Application::StopRecording();
         form.AddHostBtn->click();
@@ -293,19 +255,16 @@ private slots:
         QCOMPARE(caption, QString("インフォメーション"));
         QVERIFY(!cancelShown);
         QCOMPARE(okLeft, 120);
-        QCOMPARE(Hosts(form), rows);
+        QCOMPARE(TableRows(form), rows);
     }
 
     void modifyKeepsResultsAndDisablesButtons()
     {
         TMainForm form;
-        SetHosts(form, {{"a", "1"}, {"c", "3"}});
-        form.MainViewSGrid->SetCell(0, 1, "2");
-        form.MainViewSGrid->SetCell(1, 1, "3");
-        form.MainViewSGrid->SetCell(2, 1, "10.0.0.1");
+        SetHostRows(form, {{"2", "3", "10.0.0.1", "a", "1"}, {"", "", "", "c", "3"}}, SuccessColumn);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        ClickCell(form, 3, 1);
+        ClickCell(form, HostColumn, 1);
         QCOMPARE(EditButtonsEnabled(form), 2);
         QString shownHost;
         Application::AnswerNextModal([&](QDialog &dialog) {
@@ -316,7 +275,7 @@ private slots:
         });
         form.ModHostBtn->click();
         QCOMPARE(shownHost, QString("a"));
-        QCOMPARE(Hosts(form, 0), (Rows{{"", "", "", "c", "3"}, {"2", "3", "10.0.0.1", "z", "1"}}));
+        QCOMPARE(TableRows(form, SuccessColumn), (Rows{{"", "", "", "c", "3"}, {"2", "3", "10.0.0.1", "z", "1"}}));
         QCOMPARE(EditButtonsEnabled(form), 0);
     }
 
@@ -334,11 +293,8 @@ private slots:
         QFETCH(int, row);
         QFETCH(Rows, left);
         TMainForm form;
-        SetHosts(form, {{"a", "n1"}, {"b", "n2"}, {"c", "n3"}});
-        for (const auto &[r, cells] :
-             {std::pair{1, QStringList{"1", "1", "x"}}, std::pair{3, QStringList{"0", "1", "y"}}})
-            for (int column = 0; column < 3; ++column)
-                form.MainViewSGrid->SetCell(column, r, cells[column].toStdString());
+        SetHostRows(form, {{"1", "1", "x", "a", "n1"}, {"", "", "", "b", "n2"}, {"0", "1", "y", "c", "n3"}},
+                    SuccessColumn);
         form.SelectedRow = row;
         form.ModHostBtn->setEnabled(true);
         form.DelHostBtn->setEnabled(true);
@@ -346,9 +302,9 @@ private slots:
         AnswerInfo(1, &message);
         form.DelHostBtn->click();
         QCOMPARE(message, QString("%1を削除してもいいですか？").arg(QChar('a' + row - 1)));
-        QCOMPARE(Hosts(form, 0), left);
+        QCOMPARE(TableRows(form, SuccessColumn), left);
         QCOMPARE(form.MainViewSGrid->RowCount(), 4);
-        QCOMPARE(form.MainViewSGrid->Rows(3), std::vector<std::string>(6));
+        QCOMPARE(form.MainViewSGrid->Rows(3), std::vector<std::string>(HostColumnCount));
         QCOMPARE(EditButtonsEnabled(form), 0);
     }
 
@@ -367,17 +323,14 @@ private slots:
         QFETCH(QList<Qt::Key>, keys);
         QFETCH(int, rowCount);
         TMainForm form;
-        SetHosts(form, {{"only", ""}});
+        SetHostRows(form, {{"only", ""}});
         form.SelectedRow = 1;
         bool cancelShown = false;
         int okLeft = 0;
-        QTimer::singleShot(0, [&] {
-            auto *dialog = qobject_cast<TInfoDlg *>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            QVERIFY(QTest::qWaitForWindowActive(dialog));
-            cancelShown = dialog->CancelBtn->isVisible();
-            okLeft = dialog->OKBtn->x();
-            QVERIFY(dialog->Label1->isHidden());
+        WhenModalOpens<TInfoDlg>([&](TInfoDlg &dialog) {
+            cancelShown = dialog.CancelBtn->isVisible();
+            okLeft = dialog.OKBtn->x();
+            QVERIFY(dialog.Label1->isHidden());
             for (const Qt::Key key : keys)
                 QTest::keyClick(QApplication::focusWidget(), key);
         });
@@ -391,13 +344,13 @@ private slots:
     void cancelledDeleteKeepsSelection()
     {
         TMainForm form;
-        SetHosts(form, {{"a", ""}, {"b", ""}});
+        SetHostRows(form, {{"a", ""}, {"b", ""}});
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        ClickCell(form, 3, 2);
+        ClickCell(form, HostColumn, 2);
         AnswerInfo(2);
         form.DelHostBtn->click();
-        QCOMPARE(Hosts(form).size(), 2);
+        QCOMPARE(TableRows(form).size(), 2);
         QCOMPARE(EditButtonsEnabled(form), 2);
         QCOMPARE(form.SelectedRow, 2);
     }
@@ -405,25 +358,25 @@ private slots:
     void selectionOffersCells()
     {
         TMainForm form;
-        SetHosts(form, {{"a", ""}, {"b", "note"}});
+        SetHostRows(form, {{"a", ""}, {"b", "note"}});
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-        ClickCell(form, 4, 1); // an empty note
+        ClickCell(form, NoteColumn, 1); // an empty note
         QCOMPARE(EditButtonsEnabled(form), 0);
         QCOMPARE(form.SelectedRow, 0);
-        ClickCell(form, 4, 2);
+        ClickCell(form, NoteColumn, 2);
         QCOMPARE(EditButtonsEnabled(form), 2);
         QCOMPARE(form.SelectedRow, 2);
-        ClickCell(form, 3, 3); // the blank row
+        ClickCell(form, HostColumn, 3); // the blank row
         QCOMPARE(form.SelectedRow, 2);
         QCOMPARE(form.MainViewSGrid->Row(), 2);
-        // Before a sweep column 0 is empty, so keys cannot move the row.
+        // Before a sweep the success column is empty, so keys cannot move the row.
         form.MainViewSGrid->setFocus();
         QTest::keyClick(form.MainViewSGrid, Qt::Key_Up);
         QCOMPARE(form.SelectedRow, 2);
         QCOMPARE(form.MainViewSGrid->Row(), 2);
-        form.MainViewSGrid->SetCell(0, 1, "1");
+        form.MainViewSGrid->SetCell(SuccessColumn, 1, "1");
         QTest::keyClick(form.MainViewSGrid, Qt::Key_Up);
         QCOMPARE(form.SelectedRow, 1);
     }
@@ -450,7 +403,7 @@ private slots:
         ScriptedPlatform platform;
         MonitorSettings.pingCount = 2;
         TMainForm form;
-        SetHosts(form, {{"10.0.0.5", ""}, {"10.0.0.7", ""}});
+        SetHostRows(form, {{"10.0.0.5", ""}, {"10.0.0.7", ""}});
         platform.Hold();
         form.RetrieveBtn->click();
         QTRY_COMPARE(platform.Sends().size(), size_t{2});
@@ -461,18 +414,19 @@ private slots:
         AnswerInfo(1);
         form.DelHostBtnClick(form.DelHostBtn); // 10.0.0.7
         platform.Release();
-        QTRY_VERIFY(form.PendingCount == 0 && form.RetrieveBtn->isEnabled());
+        QVERIFY(WaitForSweepEnd(form));
 
-        QCOMPARE(Hosts(form, 0), (Rows{{"", "", "", "10.0.0.1", ""}, {"2", "2", "10.0.0.5", "10.0.0.5", ""}}));
-        QCOMPARE(form.MainViewSGrid->Rows(3), std::vector<std::string>(6));
-        QCOMPARE(form.AttemptCount[0], 0);
-        QCOMPARE(form.AttemptCount[1], 2);
+        QCOMPARE(TableRows(form, SuccessColumn),
+                 (Rows{{"", "", "", "10.0.0.1", ""}, {"2", "2", "10.0.0.5", "10.0.0.5", ""}}));
+        QCOMPARE(form.MainViewSGrid->Rows(3), std::vector<std::string>(HostColumnCount));
+        QCOMPARE(form.AttemptCount[SlotOf(1)], 0);
+        QCOMPARE(form.AttemptCount[SlotOf(2)], 2);
 
         // The next sweep covers the rows as they stand now.
         platform.Release();
         form.RetrieveBtn->click();
-        QTRY_VERIFY(form.PendingCount == 0 && form.RetrieveBtn->isEnabled());
-        QCOMPARE(Hosts(form, 0)[0], (QStringList{"2", "2", "10.0.0.1", "10.0.0.1", ""}));
+        QVERIFY(WaitForSweepEnd(form));
+        QCOMPARE(TableRows(form, SuccessColumn)[0], (QStringList{"2", "2", "10.0.0.1", "10.0.0.1", ""}));
     }
 };
 

@@ -34,14 +34,14 @@ private slots:
         QCOMPARE(form.font().pixelSize(), 12);
 
         platform::TStringGrid &grid = *form.MainViewSGrid;
-        QCOMPARE(grid.ColCount(), 6);
+        QCOMPARE(grid.ColCount(), HostColumnCount);
         QCOMPARE(grid.RowCount(), 2);
         const QStringList headers{"成功", "回数", "メッセージ", "ホスト", "備　考", ""};
         int sum = 0;
-        for (int column = 0; column < 6; ++column) {
+        for (int column = 0; column < HostColumnCount; ++column) {
             QCOMPARE(platform::FromCp932(grid.Cell(column, 0)), headers[column]);
             QCOMPARE(grid.Cell(column, 1), std::string());
-            if (column < 5) {
+            if (column < FillerColumn) {
                 QCOMPARE(grid.ColWidth(column), 120);
                 sum += grid.ColWidth(column);
             }
@@ -50,7 +50,7 @@ private slots:
         // its default width until the columns leave it room.
         QCOMPARE(grid.width(), 450 - 66);
         QVERIFY(sum >= grid.width());
-        QCOMPARE(grid.ColWidth(5), 120);
+        QCOMPARE(grid.ColWidth(FillerColumn), 120);
         QVERIFY(grid.HasOption(platform::TGridOption::RowSelect));
         QVERIFY(grid.HasOption(platform::TGridOption::ColSizing));
         QVERIFY(!grid.HasOption(platform::TGridOption::VertLine));
@@ -68,7 +68,7 @@ private slots:
         QVERIFY(!form.pingTimer->isActive());
         QCOMPARE(form.PendingCount, 0);
         QCOMPARE(form.SelectedRow, 0);
-        QCOMPARE(form.RowPinger[0], nullptr);
+        QCOMPARE(form.RowPinger[SlotOf(1)], nullptr);
     }
 
     void opensCentredWithFocusOnReload()
@@ -88,7 +88,7 @@ private slots:
 
     void fillerColumnFollowsResize_data()
     {
-        QTest::addColumn<int>("narrowColumns"); // width of columns 0 to 4 each
+        QTest::addColumn<int>("narrowColumns"); // width of each titled column
         QTest::addColumn<int>("newWidth");
         QTest::addColumn<bool>("refits");
         QTest::newRow("wider window") << 40 << 700 << true;
@@ -105,15 +105,15 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         platform::TStringGrid &grid = *form.MainViewSGrid;
-        for (int column = 0; column < 5; ++column)
+        for (int column = 0; column < FillerColumn; ++column)
             grid.SetColWidth(column, narrowColumns);
-        const int before = grid.ColWidth(5);
+        const int before = grid.ColWidth(FillerColumn);
         form.resize(newWidth, 300);
         QTRY_COMPARE(grid.width(), newWidth - 66);
         if (refits)
-            QCOMPARE(grid.ColWidth(5), grid.width() - 5 * narrowColumns);
+            QCOMPARE(grid.ColWidth(FillerColumn), grid.width() - FillerColumn * narrowColumns);
         else
-            QCOMPARE(grid.ColWidth(5), before);
+            QCOMPARE(grid.ColWidth(FillerColumn), before);
     }
 
     void timerProgramming_data()

@@ -5,6 +5,7 @@
 #include "platform/app/Application.h"
 #include "settings/MonitorSettings.h"
 #include "tests/support/NetnsLab.h"
+#include "tests/support/WindowDriver.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -49,11 +50,6 @@ QString Expected(int row)
         .arg(kind.LastStatus.isEmpty() ? HostOfRow(row) : kind.LastStatus);
 }
 
-QString Shown(const platform::TStringGrid &grid, int row)
-{
-    return QString::fromStdString(grid.Cell(0, row) + " " + grid.Cell(1, row) + " " + grid.Cell(2, row));
-}
-
 } // namespace
 
 class TestMixedSweep : public QObject {
@@ -64,13 +60,11 @@ class TestMixedSweep : public QObject {
 private slots:
     void initTestCase()
     {
-        if (const QString why = NetnsLab::Unavailable(); !why.isEmpty())
-            QSKIP(qPrintable(why));
-        QString failure = Lab.Build(AddressesPerKind);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        if (!Lab.BuildForTest(AddressesPerKind))
+            return;
         // Raw sockets, each of which sees every error the router sends: the
         // harder case for keeping the rows apart.
-        failure = Lab.SelectSocketKind(NetnsLab::SocketKind::Raw);
+        const QString failure = Lab.SelectSocketKind(NetnsLab::SocketKind::Raw);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         platform::Application::StartRecording();
     }
@@ -84,9 +78,10 @@ private slots:
         MonitorSettings.pingTimeOut = Timeout;
         MonitorSettings.pingWait = Wait;
         TMainForm form;
-        form.MainViewSGrid->SetRowCount(MaxHosts + 2);
+        QStringList hosts;
         for (int row = 1; row <= MaxHosts; ++row)
-            form.MainViewSGrid->SetCell(3, row, HostOfRow(row).toStdString());
+            hosts << HostOfRow(row);
+        SetHosts(form, hosts);
 
         // The workers open their sockets in the namespace of the thread that
         // starts them, the UI thread, which starts the last of them only
@@ -96,7 +91,7 @@ private slots:
         const auto started = std::chrono::steady_clock::now();
         form.RetrieveBtn->click();
         QCOMPARE(form.PendingCount, MaxHosts);
-        QTRY_VERIFY_WITH_TIMEOUT(form.PendingCount == 0, 60000);
+        QVERIFY(WaitForSweepEnd(form, FullSweepTimeoutMs));
         const auto took = std::chrono::steady_clock::now() - started;
         failure = Lab.LeaveClient();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -111,7 +106,7 @@ private slots:
         // Every wrong row is listed: a failure message would cut the list short.
         int wrong = 0;
         for (int row = 1; row <= MaxHosts; ++row) {
-            const QString shown = Shown(*form.MainViewSGrid, row);
+            const QString shown = RowCells(form, row, SuccessColumn, MessageColumn).join(' ');
             if (shown == Expected(row))
                 continue;
             ++wrong;

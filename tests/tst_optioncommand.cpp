@@ -7,11 +7,12 @@
 #include "settings/MonitorSettings.h"
 #include "tests/support/EditTyping.h"
 #include "tests/support/ScriptedPlatform.h"
+#include "tests/support/SettingsDescription.h"
+#include "tests/support/WindowDriver.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,44 +25,13 @@
 
 using Action = std::function<void(TOptionDlg &)>;
 Q_DECLARE_METATYPE(Action)
-Q_DECLARE_METATYPE(TMonitorSettings)
 
 namespace {
-
-// The record as one line, so a mismatch shows every value.
-QString Describe(const TMonitorSettings &s)
-{
-    return QString("count %1, wait %2, timeout %3, size %4, TTL %5, every %6 min, auto %7, at start %8")
-        .arg(s.pingCount)
-        .arg(s.pingWait)
-        .arg(s.pingTimeOut)
-        .arg(s.pingSize)
-        .arg(s.pingTTL)
-        .arg(s.AutoTime)
-        .arg(s.AutoExec)
-        .arg(s.Exec);
-}
-
-// Acts on the options dialog inside its real modal loop. A dialog the
-// action leaves open is cancelled, so a failed check cannot hang the test.
-void WhenDialogOpens(Action act)
-{
-    QTimer::singleShot(0, [act] {
-        const QPointer<TOptionDlg> dialog = qobject_cast<TOptionDlg *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        if (QTest::qWaitForWindowActive(dialog))
-            act(*dialog);
-        else
-            QTest::qFail("the options dialog never became active", __FILE__, __LINE__);
-        if (dialog && dialog->isVisible())
-            dialog->CancelBtn->click();
-    });
-}
 
 // Runs the command from its button; the dialog opens for real.
 void RunCommand(TMainForm &form, Action act)
 {
-    WhenDialogOpens(std::move(act));
+    WhenModalOpens<TOptionDlg>(std::move(act));
     form.OptionBtn->click();
 }
 
@@ -298,8 +268,7 @@ void TestOptionCommand::timedSweepWhileOpen()
     platform.Hold();
     MonitorSettings = Custom;
     TMainForm form;
-    form.MainViewSGrid->SetRowCount(3);
-    form.MainViewSGrid->SetCell(3, 1, "10.0.0.1");
+    SetHosts(form, {"10.0.0.1"});
     RunCommand(form, [&](TOptionDlg &dialog) {
         Retype(dialog.TTLEdt, "99");
         // A tick now rather than in 20 minutes.
@@ -314,7 +283,7 @@ void TestOptionCommand::timedSweepWhileOpen()
     QCOMPARE(form.pingTimer->interval(), 1200000);
     QCOMPARE(form.PendingCount, 1);
     platform.Release();
-    QTRY_VERIFY(form.RetrieveBtn->isEnabled());
+    QVERIFY(WaitForSweepEnd(form));
     // One sweep, all of its echoes with the TTL it started with.
     QCOMPARE(platform.Startups(), 1);
     QCOMPARE(platform.Sends().size(), size_t{5});

@@ -6,6 +6,7 @@
 #include "settings/ControlFile.h"
 #include "sweep/HostTable.h"
 #include "tests/support/EchoSockets.h"
+#include "tests/support/LoopbackHosts.h"
 #include "tests/support/NetnsLab.h"
 
 #include <QDateTime>
@@ -73,12 +74,6 @@ QByteArray Written(const TMonitorSettings &settings, const QList<QStringList> &h
     for (const QStringList &host : hostsAndNotes)
         content.Hosts.push_back({platform::ToCp932(host[0]), platform::ToCp932(host.value(1))});
     return QByteArray::fromStdString(ControlFileLines(content).Text());
-}
-
-QString LoopbackHost(int index) // 0 gives 127.0.0.1, 255 gives 127.0.1.0
-{
-    const int host = index + 1;
-    return QStringLiteral("127.0.%1.%2").arg(host / 256).arg(host % 256);
 }
 
 // A fontconfig file whose only fonts are DejaVu's, where installed: none
@@ -215,9 +210,10 @@ void TestQuorvelSweep::sweep_data()
     QList<QStringList> tooMany;
     Rows firstHosts;
     for (int index = 0; index <= MaxHosts; ++index) {
-        tooMany << QStringList{LoopbackHost(index)};
+        const QString host = QString::fromStdString(LoopbackHost(index));
+        tooMany << QStringList{host};
         if (index < MaxHosts)
-            firstHosts << QStringList{"1", "1", LoopbackHost(index), LoopbackHost(index), ""};
+            firstHosts << QStringList{"1", "1", host, host, ""};
     }
     QTest::newRow("more hosts than the table holds")
         << std::optional(Written(QuickSettings(1), tooMany)) << QStringList{} << Place::HereWithIcmp

@@ -4,6 +4,7 @@
 #include "platform/app/Application.h"
 #include "settings/MonitorSettings.h"
 #include "tests/support/ScriptedPlatform.h"
+#include "tests/support/WindowDriver.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -16,22 +17,6 @@ using Rows = QList<QStringList>;
 Q_DECLARE_METATYPE(Script)
 
 namespace {
-
-void SetHosts(TMainForm &form, const QStringList &hosts)
-{
-    platform::TStringGrid &grid = *form.MainViewSGrid;
-    grid.SetRowCount(static_cast<int>(hosts.size()) + 2);
-    for (int row = 1; row <= hosts.size(); ++row)
-        grid.SetCell(3, row, hosts[row - 1].toStdString());
-}
-
-QStringList RowCells(TMainForm &form, int row)
-{
-    QStringList cells;
-    for (int column = 0; column < 4; ++column)
-        cells << QString::fromStdString(form.MainViewSGrid->Cell(column, row));
-    return cells;
-}
 
 // Calls back when a widget becomes enabled.
 class EnabledWatch : public QObject {
@@ -53,8 +38,6 @@ private:
     QWidget *Widget;
     std::function<void()> OnEnabled;
 };
-
-bool SweepOver(TMainForm &form) { return form.PendingCount == 0 && form.RetrieveBtn->isEnabled(); }
 
 using Outcome = ScriptedPlatform::Outcome;
 const Outcome Answered = ScriptedPlatform::Answer();
@@ -137,7 +120,7 @@ void TestSweep::outcomes()
     form.RetrieveBtn->click();
     QCOMPARE(form.PendingCount, int(hosts.size()));
     QVERIFY(!form.RetrieveBtn->isEnabled());
-    QTRY_VERIFY(SweepOver(form));
+    QVERIFY(WaitForSweepEnd(form));
 
     for (int row = 1; row <= hosts.size(); ++row)
         QCOMPARE(RowCells(form, row), expected[row - 1]);
@@ -172,14 +155,14 @@ void TestSweep::settingsReachComponents()
     TMainForm form;
     SetHosts(form, {" 10.0.0.1 "});
     form.RetrieveBtn->click();
-    QTRY_VERIFY(SweepOver(form));
+    QVERIFY(WaitForSweepEnd(form));
     const auto sends = platform.Sends();
     QCOMPARE(sends.size(), size_t{2});
     QCOMPARE(sends[0].Destination, std::string("10.0.0.1"));
     QCOMPARE(sends[0].Timeout, uint32_t{777});
     QCOMPARE(sends[0].RequestSize, uint16_t{100});
     QCOMPARE(sends[0].Ttl, uint8_t{44});
-    QCOMPARE(form.RowPinger[0]->Delay, 0);
+    QCOMPARE(form.RowPinger[SlotOf(1)]->Delay, 0);
 }
 
 void TestSweep::failedComponentEndsSweep_data()
@@ -195,11 +178,11 @@ void TestSweep::failedComponentEndsSweep()
     ScriptedPlatform platform;
     TMainForm form;
     SetHosts(form, {"10.0.0.1", "10.0.0.2", "10.0.0.3"});
-    form.MainViewSGrid->SetCell(2, 3, "earlier");
+    form.MainViewSGrid->SetCell(MessageColumn, 3, "earlier");
     platform.StartupsBeforeFailure = failingRow - 1;
     form.RetrieveBtn->click();
     QCOMPARE(platform::Application::Messages(), QStringList{"error: Winsock の初期化が出来ませんでした。."});
-    QTRY_VERIFY(SweepOver(form));
+    QVERIFY(WaitForSweepEnd(form));
 
     if (failingRow == 2)
         QCOMPARE(RowCells(form, 1), (QStringList{"1", "1", "10.0.0.1", "10.0.0.1"}));
@@ -209,7 +192,7 @@ void TestSweep::failedComponentEndsSweep()
     // The reload works again.
     platform.StartupsBeforeFailure = -1;
     form.RetrieveBtn->click();
-    QTRY_VERIFY(SweepOver(form));
+    QVERIFY(WaitForSweepEnd(form));
     QCOMPARE(RowCells(form, 3), (QStringList{"1", "1", "10.0.0.3", "10.0.0.3"}));
 }
 
@@ -225,11 +208,11 @@ void TestSweep::timerTickDuringSweep()
     QCOMPARE(platform.Startups(), 1);
     QCOMPARE(form.PendingCount, 1);
     platform.Release();
-    QTRY_VERIFY(SweepOver(form));
+    QVERIFY(WaitForSweepEnd(form));
 
     form.pingTimerTimer(form.pingTimer);
     QCOMPARE(platform.Startups(), 2);
-    QTRY_VERIFY(SweepOver(form));
+    QVERIFY(WaitForSweepEnd(form));
     QCOMPARE(platform.Sends().size(), size_t{2});
 }
 
@@ -243,7 +226,7 @@ void TestSweep::focusReturnsOnlyToActiveWindow()
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.MainViewSGrid->setFocus();
     form.RetrieveBtn->click();
-    QTRY_VERIFY(SweepOver(form));
+    QVERIFY(WaitForSweepEnd(form));
     QVERIFY(form.RetrieveBtn->hasFocus());
 
     QWidget other;
@@ -255,7 +238,7 @@ void TestSweep::focusReturnsOnlyToActiveWindow()
     form.MainViewSGrid->setFocus();
     QCOMPARE(form.focusWidget(), form.MainViewSGrid);
     form.RetrieveBtn->click();
-    QTRY_VERIFY(SweepOver(form));
+    QVERIFY(WaitForSweepEnd(form));
     QCOMPARE(form.focusWidget(), form.MainViewSGrid);
     QVERIFY(form.RetrieveBtn->isEnabled());
 }
@@ -268,7 +251,7 @@ void TestSweep::workerEndedByExceptionStillCompletes()
     TMainForm form;
     SetHosts(form, {"10.0.0.1", "10.0.0.2"});
     form.RetrieveBtn->click();
-    QTRY_VERIFY(SweepOver(form));
+    QVERIFY(WaitForSweepEnd(form));
     QCOMPARE(RowCells(form, 1), (QStringList{"0", "0", "Ping!", "10.0.0.1"}));
     QCOMPARE(RowCells(form, 2), (QStringList{"2", "2", "10.0.0.2", "10.0.0.2"}));
     QCOMPARE(platform.OpenHandles(), 0);
@@ -298,13 +281,13 @@ void TestSweep::reportsAppliedInOrderBeforeCompletion()
             atEnd << RowCells(form, row);
     });
     form.RetrieveBtn->click();
-    QTRY_VERIFY(SweepOver(form));
+    QVERIFY(WaitForSweepEnd(form));
     QCOMPARE(atEnd.size(), Hosts);
     for (int row = 1; row <= Hosts; ++row) {
         const QString last = row % 2 ? "Request timed out" : "TTL expired in transit";
         QCOMPARE(atEnd[row - 1], (QStringList{"4", "5", last, hosts[row - 1]}));
-        QCOMPARE(form.AttemptCount[row - 1], Echoes);
-        QCOMPARE(form.FailureCount[row - 1], 1);
+        QCOMPARE(form.AttemptCount[SlotOf(row)], Echoes);
+        QCOMPARE(form.FailureCount[SlotOf(row)], 1);
     }
 }
 
@@ -315,7 +298,7 @@ void TestSweep::earlierComponentsReleased()
     SetHosts(form, {"10.0.0.1", "10.0.0.2"});
     for (int sweep = 0; sweep < 3; ++sweep) {
         form.RetrieveBtn->click();
-        QTRY_VERIFY(SweepOver(form));
+        QVERIFY(WaitForSweepEnd(form));
     }
     QCOMPARE(form.findChildren<TPqICMP *>().size(), 2);
     QCOMPARE(platform.Startups() - platform.Cleanups(), 2);

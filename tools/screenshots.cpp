@@ -9,20 +9,17 @@
 #include "platform/app/Application.h"
 #include "settings/ControlFile.h"
 #include "tests/support/ScriptedPlatform.h"
+#include "tests/support/WindowDriver.h"
 #include "tools/ScreenshotScene.h"
 #include "tools/WindowPicture.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QEventLoop>
 #include <QPushButton>
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
-#include <functional>
 #include <iostream>
 #include <stdexcept>
 
@@ -34,31 +31,11 @@ void Save(const QImage &picture, const QString &path)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
-// Runs the event loop until the condition holds: the sweep's reports and
-// completions arrive as posted events.
-void WaitUntil(const std::function<bool()> &done, const char *what)
-{
-    QEventLoop loop;
-    QTimer check;
-    const QDeadlineTimer deadline(30000);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.exit(0);
-        else if (deadline.hasExpired())
-            loop.exit(1);
-    });
-    check.start(10);
-    if (loop.exec() != 0)
-        throw std::runtime_error(std::string("timed out waiting for ") + what);
-}
-
 void SelectHost(TMainForm &form, const std::string &host)
 {
-    platform::TStringGrid &grid = *form.MainViewSGrid;
-    for (int row = 1; row < grid.RowCount() - 1; ++row)
-        if (grid.Cell(3, row) == host) {
-            const QRect cell = grid.visualRect(grid.model()->index(row - 1, 3));
-            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    for (int row = 1; row <= HostRowCount(form); ++row)
+        if (form.MainViewSGrid->Cell(HostColumn, row) == host) {
+            ClickCell(form, HostColumn, row);
             return;
         }
     throw std::runtime_error("no host row " + host);
@@ -70,16 +47,15 @@ template <typename Dialog>
 void SaveDialog(QAbstractButton *button, const QString &path)
 {
     QImage picture;
-    QTimer::singleShot(0, [&picture] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *dialog = qobject_cast<Dialog *>(modal))
-            picture = WindowPicture(*dialog);
-        if (auto *dialog = qobject_cast<QDialog *>(modal))
-            dialog->reject();
-    });
+    const ModalAnswer answer = WhenModalOpens<Dialog>(
+        [&picture](Dialog &dialog) {
+            picture = WindowPicture(dialog);
+            dialog.reject();
+        },
+        ModalReady::Shown);
     button->click();
-    if (picture.isNull())
-        throw std::runtime_error(std::string("no ") + Dialog::staticMetaObject.className() + " came up");
+    if (!answer.Given())
+        throw std::runtime_error(answer.Failure().toStdString());
     Save(picture, path);
 }
 
@@ -94,9 +70,17 @@ void RenderScreenshots(const QDir &output)
     ScriptedPlatform echoes;
     ScriptScreenshotEchoes(echoes);
     TMainForm form;
+    // The echoes wait until the window is active: the table takes the focus
+    // while the reload button is disabled, and the button takes it back when
+    // the sweep ends, as they do for the operator.
+    echoes.Hold();
     form.show();
     form.RetrieveBtn->click();
-    WaitUntil([&form] { return form.PendingCount == 0 && form.RetrieveBtn->isEnabled(); }, "the sweep");
+    if (!QTest::qWaitForWindowActive(&form))
+        throw std::runtime_error("the window never became active");
+    echoes.Release();
+    if (!WaitForSweepEnd(form))
+        throw std::runtime_error("the sweep did not end");
     Save(WindowPicture(form), output.filePath("main-window.png"));
 
     SelectHost(form, "nas01.example.jp");

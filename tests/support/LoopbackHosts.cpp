@@ -1,6 +1,7 @@
 #include "tests/support/LoopbackHosts.h"
 
 #include "monitor/main.h"
+#include "tests/support/WindowDriver.h"
 
 std::string LoopbackHost(int index)
 {
@@ -10,7 +11,18 @@ std::string LoopbackHost(int index)
 
 void SetLoopbackHosts(TMainForm &form)
 {
-    form.MainViewSGrid->SetRowCount(MaxHosts + 2);
-    for (int i = 0; i < MaxHosts; ++i)
-        form.MainViewSGrid->SetCell(3, i + 1, LoopbackHost(i));
+    QStringList hosts;
+    for (int row = 1; row <= MaxHosts; ++row)
+        hosts << QString::fromStdString(LoopbackHost(SlotOf(row)));
+    SetHosts(form, hosts);
+}
+
+QString FirstRowNotAnswered(const TMainForm &form)
+{
+    for (int row = 1; row <= MaxHosts; ++row) {
+        const QStringList shown = RowCells(form, row, SuccessColumn, MessageColumn);
+        if (shown != QStringList{"1", "1", QString::fromStdString(LoopbackHost(SlotOf(row)))})
+            return QStringLiteral("row %1 shows %2").arg(row).arg(shown.join(' '));
+    }
+    return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <string>
 
 class TMainForm;
@@ -8,3 +9,6 @@ class TMainForm;
 std::string LoopbackHost(int index);
 // Fills every row of the window's host table with its loopback host.
 void SetLoopbackHosts(TMainForm &form);
+// The first host row that shows other than one echo answered by its own
+// loopback host, and what it shows; empty text when every row does.
+QString FirstRowNotAnswered(const TMainForm &form);

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QTest>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -255,6 +256,16 @@ QString NetnsLab::Build(int addresses)
     if (!failure.isEmpty())
         Remove();
     return failure;
+}
+
+bool NetnsLab::BuildForTest(int addresses)
+{
+    if (const QString why = Unavailable(); !why.isEmpty()) {
+        QTest::qSkip(qPrintable(why), __FILE__, __LINE__);
+        return false;
+    }
+    const QString failure = Build(addresses);
+    return QTest::qVerify(failure.isEmpty(), "the lab was built", qPrintable(failure), __FILE__, __LINE__);
 }
 
 void NetnsLab::Remove()

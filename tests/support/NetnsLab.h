@@ -32,6 +32,10 @@ public:
     // Removes namespaces left by processes that died, then builds the lab,
     // with this many addresses for each of the four.
     QString Build(int addresses = 1);
+    // The set-up of a test object's initTestCase: builds the lab, or skips
+    // every test where no lab can be made here, or fails where building one
+    // fails; false in both cases, and the caller returns.
+    bool BuildForTest(int addresses = 1);
     // Brings the thread that entered the client back first.
     void Remove();
     // One of the four addresses above, moved on by index (0 gives it).
