@@ -146,13 +146,20 @@ private slots:
             QCOMPARE(form.pingTimer->interval(), interval);
     }
 
+    // Each window's exit button closes that window, not the first one made.
     void exitButtonClosesWindow()
     {
-        TMainForm form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.ExitBtn->click();
-        QTRY_VERIFY(!form.isVisible());
+        TMainForm first;
+        TMainForm second;
+        first.show();
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        second.ExitBtn->click();
+        QTRY_VERIFY(!second.isVisible());
+        QVERIFY(first.isVisible());
+        first.ExitBtn->click();
+        QTRY_VERIFY(!first.isVisible());
     }
 
 private:
