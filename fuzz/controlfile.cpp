@@ -1,6 +1,7 @@
 // A control file's bytes as the reader takes them: split into lines, then
 // applied. Anything may stand in a hand-edited file; only EConvertError may
-// leave the reader, and what it applies must fit the window and the table.
+// leave the reader, what it applies must fit the window and the table, and it
+// counts the host pairs it left out.
 #include "settings/ControlFile.h"
 #include "platform/text/IntegerConversion.h"
 
@@ -29,17 +30,18 @@ public:
     void SetColWidth(int column, int32_t) override { Require(column >= 0 && column < StoredColumns); }
     void AddHost(const std::string &host, const std::string &note) override
     {
-        Require(!LeftOut && ++Added <= HostLimit && !host.empty() && IsLine(host) && IsLine(note));
+        Require(LeftOut == 0 && ++Added <= HostLimit && !host.empty() && IsLine(host) && IsLine(note));
     }
     void LeaveOutHost() override
     {
         Require(Added == HostLimit);
-        LeftOut = true;
+        ++LeftOut;
     }
+
+    int LeftOut = 0;
 
 private:
     int Added = 0;
-    bool LeftOut = false;
 };
 
 } // namespace
@@ -59,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     Checks target;
     TMonitorSettings settings;
     try {
-        ApplyControlFile(lines, target, settings, HostLimit);
+        Require(ApplyControlFile(lines, target, settings, HostLimit) == target.LeftOut);
     } catch (const platform::EConvertError &) {
     }
     return 0;

@@ -3,6 +3,7 @@
 
 #include "platform/app/Application.h"
 #include "settings/ControlFile.h"
+#include "settings/ControlFileKeeper.h"
 #include "settings/MonitorSettings.h"
 
 #include <QCloseEvent>
@@ -112,7 +113,7 @@ void TMainForm::LoadControlFile()
 {
     TFormTarget target(*this, Placed,
                        [this](const std::string &host, const std::string &note) { AddHostRow(host, note); });
-    ReadControlFile(target, MonitorSettings, MaxHosts);
+    ControlFileKeeper.Read(target, MonitorSettings, MaxHosts);
 }
 
 void TMainForm::SaveControlFile()
@@ -128,7 +129,18 @@ void TMainForm::SaveControlFile()
     // Every row above the blank one, whatever the table's limit.
     for (int row = 1; row < MainViewSGrid->RowCount() - 1; ++row)
         content.Hosts.push_back({MainViewSGrid->Cell(HostColumn, row), MainViewSGrid->Cell(NoteColumn, row)});
-    ControlFileLines(content).SaveToFile(ControlFile);
+    // A copy kept before a write that then failed is told of all the same.
+    const auto tellKeptCopy = [this] {
+        if (const auto copy = ControlFileKeeper.TakeKeptCopy())
+            platform::Application::ShowMessage(KeptControlFileMessage(*copy));
+    };
+    try {
+        ControlFileKeeper.Save(ControlFileLines(content));
+    } catch (...) {
+        tellKeptCopy();
+        throw;
+    }
+    tellKeptCopy();
 }
 
 void TMainForm::FormClose(QObject *) { SaveControlFile(); }

@@ -1,10 +1,13 @@
 #include "settings/ControlFile.h"
 
 #include "platform/files/FileEntry.h"
+#include "platform/files/StreamErrors.h"
+#include "platform/files/WholeFile.h"
 #include "platform/text/Cp932.h"
 #include "platform/text/IntegerConversion.h"
 
 #include <QString>
+#include <new>
 #include <utility>
 
 using platform::IntToStr;
@@ -12,7 +15,17 @@ using platform::StrToInt;
 
 namespace {
 
-std::string ColWidthTag(int column) { return "[ColWidth" + IntToStr(column) + "]"; }
+// Made once: the reader tries every line of the file against them.
+const std::string &ColWidthTag(int column)
+{
+    static const auto tags = [] {
+        std::array<std::string, StoredColumns> made;
+        for (int n = 0; n < StoredColumns; ++n)
+            made[static_cast<size_t>(n)] = "[ColWidth" + IntToStr(n) + "]";
+        return made;
+    }();
+    return tags[static_cast<size_t>(column)];
+}
 
 const std::pair<const char *, TWindowValue> WindowTags[] = {
     {"[Height]", TWindowValue::Height},
@@ -41,6 +54,9 @@ void AddPair(platform::TStringList &lines, const std::string &key, const std::st
 // Applies the tag the key names, if any.
 void ApplyTag(const std::string &key, const std::string &value, TControlFileTarget &target, TMonitorSettings &settings)
 {
+    // Every tag opens so; most lines of a long file are no tag.
+    if (!key.starts_with('['))
+        return;
     for (const auto &[tag, which] : WindowTags)
         if (key == tag)
             target.SetWindowValue(which, StrToInt(value));
@@ -79,11 +95,12 @@ platform::TStringList ControlFileLines(const TControlFileContent &content)
     return lines;
 }
 
-void ApplyControlFile(const platform::TStringList &lines, TControlFileTarget &target, TMonitorSettings &settings,
-                      int hostLimit)
+int ApplyControlFile(const platform::TStringList &lines, TControlFileTarget &target, TMonitorSettings &settings,
+                     int hostLimit)
 {
     const int count = lines.Count();
     int added = 0;
+    int leftOut = 0;
     for (int i = 1; i < count; ++i) {
         if (lines[i - 1] != "[Hosts]") {
             ApplyTag(lines[i - 1], lines[i], target, settings);
@@ -96,23 +113,32 @@ void ApplyControlFile(const platform::TStringList &lines, TControlFileTarget &ta
                 ++added;
             } else {
                 target.LeaveOutHost();
+                ++leftOut;
             }
         }
         if (j + 1 >= count)
-            return;
+            return leftOut;
         // An empty host line ends the list; the two lines after it are
         // never keys, and the scan takes L(j + 3) as its next key.
         i = j + 3;
     }
+    return leftOut;
 }
 
-void ReadControlFile(TControlFileTarget &target, TMonitorSettings &settings, int hostLimit)
+TControlFileRead ReadControlFile(TControlFileTarget &target, TMonitorSettings &settings, int hostLimit)
 {
+    TControlFileRead read;
     if (!platform::FileEntryExists(ControlFile))
-        return;
-    platform::TStringList lines;
-    lines.LoadFromFile(ControlFile);
-    ApplyControlFile(lines, target, settings, hostLimit);
+        return read;
+    try {
+        read.Text = platform::ReadWholeFile(ControlFile, ControlFileSizeLimit);
+        platform::TStringList lines;
+        lines.SetText(read.Text);
+        read.LeftOut = ApplyControlFile(lines, target, settings, hostLimit);
+    } catch (const std::bad_alloc &) {
+        throw platform::EFNoMemoryError(ControlFile);
+    }
+    return read;
 }
 
 QString LeftOutHostsMessage(int hostLimit, int leftOut)

@@ -13,6 +13,10 @@
 // kept in the working directory across runs.
 constexpr const char *ControlFile = "quorvel.ini";
 
+// The most bytes the reader takes: far more than 256 hosts with notes need,
+// and few enough lines to split without strain.
+constexpr int64_t ControlFileSizeLimit = 1 << 20;
+
 // The columns whose widths are stored; the filler column is computed.
 constexpr int StoredColumns = 5;
 
@@ -55,14 +59,22 @@ protected:
 // EConvertError for a bad value leaves everything before it in place. Tags
 // may stand anywhere and repeat, the last one counting; the host list after
 // "[Hosts]" runs to an empty host line (whose next two lines are skipped) or
-// until fewer than two lines remain. Pairs beyond hostLimit are left out.
-void ApplyControlFile(const platform::TStringList &lines, TControlFileTarget &target, TMonitorSettings &settings,
-                      int hostLimit);
+// until fewer than two lines remain. Pairs beyond hostLimit are left out;
+// returns how many.
+int ApplyControlFile(const platform::TStringList &lines, TControlFileTarget &target, TMonitorSettings &settings,
+                     int hostLimit);
+
+// What ReadControlFile took in.
+struct TControlFileRead {
+    std::string Text; // the file's bytes; none when there is no file
+    int LeftOut = 0;  // host pairs beyond the limit
+};
 
 // Reads the control file in the working directory, when there is one, and
-// applies it as ApplyControlFile does. Raises the file's errors and
-// EConvertError.
-void ReadControlFile(TControlFileTarget &target, TMonitorSettings &settings, int hostLimit);
+// applies it as ApplyControlFile does. Raises the file's errors (a file over
+// ControlFileSizeLimit is refused unread, and memory running out is one of
+// them) and EConvertError.
+TControlFileRead ReadControlFile(TControlFileTarget &target, TMonitorSettings &settings, int hostLimit);
 
 // The notice for hosts the file holds beyond the limit.
 QString LeftOutHostsMessage(int hostLimit, int leftOut);

@@ -3,8 +3,13 @@
 #include "settings/ControlFile.h"
 #include "tests/support/SettingsDescription.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdint>
+#include <new>
 
 namespace {
 
@@ -89,6 +94,27 @@ platform::TStringList LinesOf(const QByteArray &bytes)
 
 const TMonitorSettings Defaults{};
 
+// A target for which memory runs out at the first host.
+class MemoryShortTarget final : public TControlFileTarget {
+public:
+    void SetWindowValue(TWindowValue, int32_t) override {}
+    void SetColWidth(int, int32_t) override {}
+    void AddHost(const std::string &, const std::string &) override { throw std::bad_alloc(); }
+    void LeaveOutHost() override {}
+};
+
+// A file of the size: a host list, line breaks up to the limit, and from
+// there a hole that takes no disk space.
+void WriteFileOfSize(qint64 size)
+{
+    QFile file(ControlFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray hosts = "[Hosts]\r\nh\r\nn\r\n";
+    const QByteArray breaks(std::min(size, qint64{ControlFileSizeLimit}) - hosts.size(), '\n');
+    QCOMPARE(file.write(hosts + breaks), hosts.size() + breaks.size());
+    QVERIFY(file.resize(size));
+}
+
 } // namespace
 
 class TestControlFile : public QObject {
@@ -102,6 +128,8 @@ private slots:
     void reader();
     void hostsBeyondTheLimit_data();
     void hostsBeyondTheLimit();
+    void readRefused_data();
+    void readRefused();
 };
 
 void TestControlFile::writerBytes()
@@ -246,6 +274,53 @@ void TestControlFile::hostsBeyondTheLimit()
     QCOMPARE(target.LeftOut, pairs - added);
     QVERIFY(record.AutoExec);
     QVERIFY(!record.Exec);
+}
+
+void TestControlFile::readRefused_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("memoryShort");
+    QTest::addColumn<QString>("error"); // empty: none
+
+    QTest::newRow("at the limit") << qint64{ControlFileSizeLimit} << false << "";
+    QTest::newRow("a byte over the limit")
+        << qint64{ControlFileSizeLimit + 1} << false
+        << "ファイル quorvel.ini は 1048577 バイトあり、読み込める大きさ 1048576 バイトを超えています";
+    QTest::newRow("100 MB") << qint64{100000000} << false
+                            << "ファイル quorvel.ini は 100000000 バイトあり、読み込める大きさ 1048576 "
+                               "バイトを超えています";
+    QTest::newRow("memory runs out") << qint64{64} << true << "ファイル quorvel.ini を読み込むためのメモリが足りません";
+}
+
+// A file too large for any real use is refused before it is read, and
+// memory running out is told in Japanese as the other read errors are.
+void TestControlFile::readRefused()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, memoryShort);
+    QFETCH(QString, error);
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(directory.path()));
+    WriteFileOfSize(size);
+
+    RecordingTarget recording;
+    MemoryShortTarget memoryShortTarget;
+    TControlFileTarget &target = memoryShort ? static_cast<TControlFileTarget &>(memoryShortTarget) : recording;
+    TMonitorSettings record;
+    QString raised;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        ReadControlFile(target, record, 256);
+    } catch (const std::exception &e) {
+        raised = QString::fromUtf8(e.what());
+    }
+    qInfo("read in %lld ms", timer.elapsed());
+    QVERIFY(QDir::setCurrent(previous));
+    QCOMPARE(raised, error);
+    QCOMPARE(recording.Log, error.isEmpty() ? QStringList{"host h|n"} : QStringList{});
 }
 
 QTEST_APPLESS_MAIN(TestControlFile)

@@ -1,9 +1,12 @@
 // The control file through the real window: start-up, restart and close.
 #include "monitor/main.h"
 #include "platform/app/Application.h"
+#include "platform/files/FileStream.h"
 #include "settings/ControlFile.h"
+#include "settings/ControlFileKeeper.h"
 #include "settings/MonitorSettings.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/OtherInstance.h"
 #include "tests/support/ScriptedPlatform.h"
 #include "tests/support/WindowDriver.h"
 
@@ -16,7 +19,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <functional>
 #include <memory>
+
+using Action = std::function<void()>;
+Q_DECLARE_METATYPE(Action)
 
 namespace {
 
@@ -37,22 +44,39 @@ TControlFileContent Stored()
     return content;
 }
 
+// The stored file with a host list of its own.
+TControlFileContent StoredWithHosts(int count)
+{
+    TControlFileContent content = Stored();
+    content.Hosts.clear();
+    for (int i = 0; i < count; ++i)
+        content.Hosts.push_back({"host" + std::to_string(i), "note" + std::to_string(i)});
+    return content;
+}
+
 QByteArray BytesOf(const TControlFileContent &content)
 {
     return QByteArray::fromStdString(ControlFileLines(content).Text());
 }
 
-void WriteFile(const QByteArray &bytes)
+void WriteFile(const QByteArray &bytes, const char *name = ControlFile)
 {
-    QFile file(ControlFile);
+    QFile file(name);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-QByteArray ReadFile()
+QByteArray ReadFile(const char *name = ControlFile)
 {
-    QFile file(ControlFile);
+    QFile file(name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The notice of a copy kept beside the control file.
+QString KeptNotice()
+{
+    return "message: コントロールファイル quorvel.ini には読み込んでいない内容があったため、上書きする前の内容を " +
+           QDir::current().absoluteFilePath(ControlFileCopy) + " に残しました。";
 }
 
 // What the writer should make of the window as it stands.
@@ -97,6 +121,8 @@ private slots:
     }
     void cleanup()
     {
+        Other.reset();
+        Holder.reset();
         platform::Application::StopRecording();
         QDir::setCurrent(QDir::tempPath());
         Dir.reset();
@@ -112,9 +138,17 @@ private slots:
     void hostsBeyondMaxHostsLeftOutWithNotice();
     void unwritableFileKeepsWindowOpen();
     void fullDiskKeepsOldFile();
+    void keepsWhatWasNotRead_data();
+    void keepsWhatWasNotRead();
+    void instancesStartedTogetherBothRead_data();
+    void instancesStartedTogetherBothRead();
+    void keptCopyToldOnceWhenTheWriteFails();
+    void noCopyNoOverwrite();
 
 private:
     std::unique_ptr<QTemporaryDir> Dir;
+    std::unique_ptr<platform::TFileStream> Holder;
+    std::unique_ptr<OtherInstance> Other;
 };
 
 void TestControlFileWindow::startsWithoutFileAndWritesAtClose_data()
@@ -175,6 +209,7 @@ void TestControlFileWindow::restartRestoresEverything()
     form.ExitBtn->click();
     QVERIFY(!form.isVisible());
     QCOMPARE(ReadFile(), file);
+    QCOMPARE(Entries(), QStringList{ControlFile});
     QCOMPARE(platform::Application::Messages(), QStringList{});
 }
 
@@ -309,6 +344,171 @@ void TestControlFileWindow::fullDiskKeepsOldFile()
     QVERIFY(!form.isVisible());
     QCOMPARE(ReadFile(), BytesOf(ContentOf(form)));
     QVERIFY(ReadFile().contains("[pingCount]\r\n9\r\n"));
+}
+
+void TestControlFileWindow::keepsWhatWasNotRead_data()
+{
+    QTest::addColumn<Action>("beforeStart");
+    QTest::addColumn<Action>("whileOpen");
+    QTest::addColumn<QStringList>("startMessages");
+    QTest::addColumn<QByteArray>("kept"); // the copy the close makes
+
+    const Action nothing = [] {};
+    const QByteArray fiftyHosts = BytesOf(StoredWithHosts(50));
+
+    QByteArray mistyped = fiftyHosts;
+    mistyped.replace("[pingWait]\r\n0\r\n", "[pingWait]\r\n1OOO\r\n");
+    QTest::newRow("a mistyped value above [Hosts], in a private file") << Action([=] {
+        WriteFile(mistyped);
+        QVERIFY(QFile::setPermissions(ControlFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }) << nothing << QStringList{"error: '1OOO' は整数ではありません."} << mistyped;
+
+    const QByteArray tooMany = BytesOf(StoredWithHosts(300));
+    QTest::newRow("more hosts than the table holds")
+        << Action([=] { WriteFile(tooMany); }) << nothing
+        << QStringList{"message: ホストは 256 件までです。コントロールファイルにある残りの 44 "
+                       "件は読み込みませんでした。"}
+        << tooMany;
+
+    const QByteArray tooLarge = fiftyHosts + QByteArray(ControlFileSizeLimit + 1 - fiftyHosts.size(), '\n');
+    QTest::newRow("larger than the reader takes")
+        << Action([=] { WriteFile(tooLarge); }) << nothing
+        << QStringList{"error: ファイル quorvel.ini は 1048577 バイトあり、読み込める大きさ 1048576 "
+                       "バイトを超えています."}
+        << tooLarge;
+
+    QTest::newRow("locked by another program all through the start-up") << Action([=, this] {
+        WriteFile(fiftyHosts);
+        Holder = std::make_unique<platform::TFileStream>(ControlFile);
+    }) << Action([this] { Holder.reset(); }) << QStringList{"error: ファイル quorvel.ini は開けません."}
+                                                                        << fiftyHosts;
+
+    // The conservative way: what this run did not read is kept, not taken.
+    QTest::newRow("saved over by another instance after the read")
+        << Action([] { WriteFile(BytesOf(Stored())); }) << Action([=] { WriteFile(fiftyHosts); }) << QStringList{}
+        << fiftyHosts;
+    QTest::newRow("saved over by another instance while this one closes")
+        << Action([] { WriteFile(BytesOf(Stored())); })
+        << Action([=, this] { Other = std::make_unique<OtherInstance>(ControlFile, fiftyHosts.toStdString()); })
+        << QStringList{} << fiftyHosts;
+    QTest::newRow("made by another instance after a start without one")
+        << nothing << Action([=] { WriteFile(fiftyHosts); }) << QStringList{} << fiftyHosts;
+}
+
+// Whatever of the file this run did not take in is kept, byte for byte and
+// with the file's permissions, beside it before the first save writes it
+// anew, in place of an older copy; the operator is told once where it is.
+void TestControlFileWindow::keepsWhatWasNotRead()
+{
+    QFETCH(Action, beforeStart);
+    QFETCH(Action, whileOpen);
+    QFETCH(QStringList, startMessages);
+    QFETCH(QByteArray, kept);
+    WriteFile("an older copy\r\n", ControlFileCopy);
+    beforeStart();
+
+    TMainForm form;
+    Show(form);
+    QTRY_COMPARE(platform::Application::Messages(), startMessages);
+    whileOpen();
+    form.ExitBtn->click();
+    Other.reset();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(ReadFile(ControlFileCopy), kept);
+    QCOMPARE(QFileInfo(ControlFileCopy).permissions(), QFileInfo(ControlFile).permissions());
+    QCOMPARE(ReadFile(), BytesOf(ContentOf(form)));
+    const QStringList told = startMessages + QStringList{KeptNotice()};
+    QCOMPARE(platform::Application::Messages(), told);
+    QCOMPARE(Entries(), (QStringList{ControlFile, ControlFileCopy}));
+
+    // The next close finds the file as this run wrote it.
+    Show(form);
+    form.ExitBtn->click();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(ReadFile(ControlFileCopy), kept);
+    QCOMPARE(platform::Application::Messages(), told);
+}
+
+void TestControlFileWindow::instancesStartedTogetherBothRead_data()
+{
+    QTest::addColumn<bool>("othersSave"); // else the other reads
+
+    QTest::newRow("the other reading") << false;
+    QTest::newRow("the other saving its hosts") << true;
+}
+
+// Another instance holds the file while this one starts: this one waits
+// for it and reads the whole file as the other left it, so its close has
+// nothing to keep.
+void TestControlFileWindow::instancesStartedTogetherBothRead()
+{
+    QFETCH(bool, othersSave);
+    WriteFile(BytesOf(Stored()));
+    const TControlFileContent found = othersSave ? StoredWithHosts(50) : Stored();
+    auto other = othersSave ? std::make_unique<OtherInstance>(ControlFile, BytesOf(found).toStdString())
+                            : std::make_unique<OtherInstance>(ControlFile);
+
+    TMainForm form;
+    QVERIFY(other->LetGo());
+    other.reset();
+    QCOMPARE(platform::Application::Messages(), QStringList{});
+    QCOMPARE(HostRows(form), found.Hosts);
+    QCOMPARE(MonitorSettings.pingTTL, 300);
+    Show(form);
+    form.ExitBtn->click();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(ReadFile(), BytesOf(ContentOf(form)));
+    QCOMPARE(Entries(), QStringList{ControlFile});
+    QCOMPARE(platform::Application::Messages(), QStringList{});
+}
+
+// The copy is made and told of even when writing the file after it fails;
+// the next close writes the file and tells nothing again.
+void TestControlFileWindow::keptCopyToldOnceWhenTheWriteFails()
+{
+    const QByteArray mistyped = "[pingWait]\r\nabc\r\n";
+    WriteFile(mistyped);
+    TMainForm form;
+    Show(form);
+    {
+        // Room for the copy, not for the whole file.
+        const FileSizeLimit limit(64);
+        form.ExitBtn->click();
+    }
+    QVERIFY(form.isVisible());
+    const QStringList told{"error: 'abc' は整数ではありません.", KeptNotice(), "error: ストリームへの書き込みエラー."};
+    QCOMPARE(platform::Application::Messages(), told);
+    QCOMPARE(ReadFile(ControlFileCopy), mistyped);
+    QCOMPARE(ReadFile(), mistyped);
+
+    form.ExitBtn->click();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(platform::Application::Messages(), told);
+    QCOMPARE(ReadFile(ControlFileCopy), mistyped);
+    QCOMPARE(ReadFile(), BytesOf(ContentOf(form)));
+}
+
+// Where no copy can be made, the file is not written over: the close fails
+// and the window stays open until the copy can be made.
+void TestControlFileWindow::noCopyNoOverwrite()
+{
+    const QByteArray mistyped = "[pingWait]\r\nabc\r\n";
+    WriteFile(mistyped);
+    QVERIFY(QDir().mkdir(ControlFileCopy));
+    TMainForm form;
+    Show(form);
+    form.ExitBtn->click();
+    QVERIFY(form.isVisible());
+    QCOMPARE(platform::Application::Messages(),
+             (QStringList{"error: 'abc' は整数ではありません.", "error: ファイル quorvel.ini.bak を作成できません."}));
+    QCOMPARE(ReadFile(), mistyped);
+
+    QVERIFY(QDir().rmdir(ControlFileCopy));
+    form.ExitBtn->click();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(ReadFile(ControlFileCopy), mistyped);
+    QCOMPARE(ReadFile(), BytesOf(ContentOf(form)));
+    QCOMPARE(platform::Application::Messages().last(), KeptNotice());
 }
 
 QTEST_MAIN(TestControlFileWindow)

@@ -5,9 +5,12 @@
 #include "platform/files/StreamErrors.h"
 #include "platform/files/StringList.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/OtherInstance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
@@ -47,6 +50,17 @@ QStringList Entries()
 
 bool Root() { return ::geteuid() == 0; }
 
+// The id of a process that has ended and been reaped.
+qint64 EndedProcess()
+{
+    QProcess process;
+    process.start("true");
+    if (!process.waitForStarted())
+        return 0;
+    const qint64 pid = process.processId();
+    return process.waitForFinished() ? pid : 0;
+}
+
 } // namespace
 
 class TestPlatformFiles : public QObject {
@@ -77,6 +91,10 @@ private slots:
     void createRefused_data();
     void createRefused();
     void fullDiskKeepsOldFile();
+    void waitsForAnotherInstance_data();
+    void waitsForAnotherInstance();
+    void removesTemporariesOfKilledSaves_data();
+    void removesTemporariesOfKilledSaves();
 
 private:
     std::unique_ptr<QTemporaryDir> Dir;
@@ -277,6 +295,95 @@ void TestPlatformFiles::fullDiskKeepsOldFile()
     }
     QCOMPARE(ReadFile("quorvel.ini"), OldContent);
     QCOMPARE(Entries(), QStringList{"quorvel.ini"});
+}
+
+void TestPlatformFiles::waitsForAnotherInstance_data()
+{
+    QTest::addColumn<QByteArray>("othersSave"); // empty: the other reads
+    QTest::addColumn<bool>("weSave");           // else we read
+    QTest::addColumn<QByteArray>("result");     // what we read, or our save
+
+    const QByteArray theirs = "their save\r\n";
+    const QByteArray ours = "new\r\n";
+    QTest::newRow("reading while another reads") << QByteArray() << false << OldContent;
+    // Its lock was on the file its save renamed another over.
+    QTest::newRow("reading while another saves") << theirs << false << theirs;
+    QTest::newRow("saving while another reads") << QByteArray() << true << ours;
+    QTest::newRow("saving while another saves") << theirs << true << ours;
+}
+
+// Two instances started or closed together: the one that finds the file
+// locked waits for the other to finish, then gets the file as it is then.
+void TestPlatformFiles::waitsForAnotherInstance()
+{
+    QFETCH(QByteArray, othersSave);
+    QFETCH(bool, weSave);
+    QFETCH(QByteArray, result);
+    WriteFile("quorvel.ini", OldContent);
+
+    QByteArray got;
+    QElapsedTimer waited;
+    {
+        const auto other = othersSave.isEmpty() ? std::make_unique<OtherInstance>(Name)
+                                                : std::make_unique<OtherInstance>(Name, othersSave.toStdString());
+        waited.start();
+        if (weSave) {
+            platform::TStringList lines;
+            lines.Add("new");
+            lines.SaveToFile(Name);
+        } else {
+            platform::TFileStream stream(Name);
+            got.resize(stream.Size());
+            stream.ReadBuffer(got.data(), static_cast<size_t>(got.size()));
+        }
+        qInfo("got the file after %lld ms", waited.elapsed());
+        QVERIFY(other->LetGo());
+    }
+    QCOMPARE(weSave ? ReadFile("quorvel.ini") : got, result);
+    QCOMPARE(Entries(), QStringList{"quorvel.ini"});
+}
+
+void TestPlatformFiles::removesTemporariesOfKilledSaves_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("directory");
+    QTest::addColumn<bool>("removed");
+
+    const qint64 ended = EndedProcess();
+    QVERIFY(ended > 0);
+    const QString killed = QString::number(ended);
+    QTest::newRow("of a killed save") << ".quorvel.ini." + killed + "-0" << false << true;
+    QTest::newRow("a later attempt of it") << ".quorvel.ini." + killed + "-12" << false << true;
+    QTest::newRow("of this process") << QString(".quorvel.ini.%1-0").arg(::getpid()) << false << false;
+    QTest::newRow("of a process that runs") << ".quorvel.ini.1-0" << false << false;
+    QTest::newRow("of another file") << ".other.ini." + killed + "-0" << false << false;
+    QTest::newRow("of the copy beside it") << ".quorvel.ini.bak." + killed + "-0" << false << false;
+    QTest::newRow("no attempt number") << ".quorvel.ini." + killed + "-" << false << false;
+    QTest::newRow("more after the number") << ".quorvel.ini." + killed + "-0x" << false << false;
+    QTest::newRow("not hidden") << "quorvel.ini." + killed + "-0" << false << false;
+    QTest::newRow("a directory") << ".quorvel.ini." + killed + "-1" << true << false;
+}
+
+// A save killed part-way leaves its temporary file; the next save of the
+// same file removes it, and only what is surely such a leftover.
+void TestPlatformFiles::removesTemporariesOfKilledSaves()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, directory);
+    QFETCH(bool, removed);
+    WriteFile("quorvel.ini", OldContent);
+    if (directory)
+        QVERIFY(QDir().mkdir(entry));
+    else
+        WriteFile(entry, OldContent);
+
+    platform::TStringList lines;
+    lines.Add("new");
+    lines.SaveToFile(Name);
+
+    QCOMPARE(ReadFile("quorvel.ini"), QByteArray("new\r\n"));
+    QCOMPARE(QFileInfo::exists(entry), !removed);
+    QCOMPARE(Entries().size(), removed ? 1 : 2);
 }
 
 QTEST_GUILESS_MAIN(TestPlatformFiles)

@@ -227,6 +227,14 @@ void TestQuorvelSweep::sweep_data()
     malformed.replace("[pingCount]\r\n2\r\n", "[pingCount]\r\nabc\r\n");
     QTest::newRow("malformed value line") << std::optional(malformed) << QStringList{} << Place::Here << none
                                           << QStringLiteral("'abc' は整数ではありません.\n") << 3;
+    // Refused before it is read: its hosts are not swept.
+    QByteArray tooLarge = Written(QuickSettings(), loopback);
+    tooLarge += QByteArray(ControlFileSizeLimit + 1 - tooLarge.size(), '\n');
+    QTest::newRow("larger than the reader takes")
+        << std::optional(tooLarge) << QStringList{} << Place::Here << none
+        << QStringLiteral(
+               "ファイル quorvel.ini は 1048577 バイトあり、読み込める大きさ 1048576 バイトを超えています.\n")
+        << 3;
     QTest::newRow("echo component cannot be built")
         << std::optional(Written(QuickSettings(), loopback)) << QStringList{} << Place::InLabWithoutIcmp << none
         << QStringLiteral("ICMP ソケットを開く権限がありません。sysctl の net.ipv4.ping_group_range にこのユーザーの"

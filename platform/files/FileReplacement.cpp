@@ -1,13 +1,19 @@
 #include "platform/files/FileReplacement.h"
 
+#include "platform/files/FileLock.h"
 #include "platform/files/StreamErrors.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <optional>
+#include <signal.h>
+#include <string_view>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace platform {
@@ -38,11 +44,57 @@ std::string BaseNameOf(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Temporary files are named ".<target's name>.<pid>-<n>" beside the target.
+std::string TemporaryPrefix(const std::string &target) { return "." + BaseNameOf(target) + "."; }
+
+// The value of a text of decimal digits alone, if it fits.
+std::optional<int> DecimalOf(std::string_view text)
+{
+    int value = 0;
+    const char *end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || text.front() < '0' || text.front() > '9' || stop != end || error != std::errc())
+        return std::nullopt;
+    return value;
+}
+
+// The process whose temporary file of the target the name is, if it is one.
+std::optional<pid_t> TemporaryOwner(std::string_view name, const std::string &prefix)
+{
+    if (!name.starts_with(prefix))
+        return std::nullopt;
+    name.remove_prefix(prefix.size());
+    const auto dash = name.find('-');
+    if (dash == std::string_view::npos || !DecimalOf(name.substr(dash + 1)))
+        return std::nullopt;
+    const auto pid = DecimalOf(name.substr(0, dash));
+    return pid && *pid > 0 ? pid : std::nullopt;
+}
+
+// Removes the temporary files that replacements of the target left behind
+// when their process was killed before it could: those whose process no
+// longer runs. One that runs, this one included, may be writing its own.
+void RemoveOrphanedTemporaries(const std::string &target)
+{
+    DIR *directory = ::opendir(DirectoryOf(target).c_str());
+    if (!directory)
+        return;
+    const std::string prefix = TemporaryPrefix(target);
+    while (const dirent *entry = ::readdir(directory)) {
+        const auto owner = TemporaryOwner(entry->d_name, prefix);
+        struct stat file {};
+        if (owner && ::kill(*owner, 0) != 0 && errno == ESRCH &&
+            ::fstatat(::dirfd(directory), entry->d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file.st_mode))
+            ::unlinkat(::dirfd(directory), entry->d_name, 0);
+    }
+    ::closedir(directory);
+}
+
 // A new file beside the target, created with the mode a plain create would
 // give (0666 less the umask).
 int CreateTemporary(const std::string &target, std::string &name)
 {
-    const std::string stem = DirectoryOf(target) + "/." + BaseNameOf(target) + "." + std::to_string(::getpid());
+    const std::string stem = DirectoryOf(target) + "/" + TemporaryPrefix(target) + std::to_string(::getpid());
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = stem + "-" + std::to_string(attempt);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -52,20 +104,30 @@ int CreateTemporary(const std::string &target, std::string &name)
     return -1;
 }
 
+// The old file, readable where the permissions allow, so that a caller can
+// keep a copy of it.
+int OpenOld(const std::string &target)
+{
+    constexpr int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const int fd = OpenLocked(target, O_RDWR | flags);
+    return fd < 0 && errno == EACCES ? OpenLocked(target, O_WRONLY | flags) : fd;
+}
+
 } // namespace
 
 TFileReplacement::TFileReplacement(const std::string &fileName) : FileName(fileName), Target(ResolvedTarget(fileName))
 {
-    OldFd = ::open(Target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    OldFd = OpenOld(Target);
     const bool exists = OldFd >= 0;
     struct stat old {};
-    const bool replaceable =
-        exists ? ::fstat(OldFd, &old) == 0 && S_ISREG(old.st_mode) && ::flock(OldFd, LOCK_EX | LOCK_NB) == 0
-               : errno == ENOENT;
-    if (replaceable)
+    const bool replaceable = exists ? ::fstat(OldFd, &old) == 0 : errno == ENOENT;
+    if (replaceable) {
+        RemoveOrphanedTemporaries(Target);
         Fd = CreateTemporary(Target, TemporaryName);
+    }
     // The replacement keeps the old file's permissions.
-    if (Fd < 0 || (exists && ::fchmod(Fd, old.st_mode & 07777) != 0)) {
+    OldMode = old.st_mode & 07777;
+    if (Fd < 0 || (exists && ::fchmod(Fd, OldMode) != 0)) {
         Release();
         throw EFCreateError(FileName);
     }
@@ -84,6 +146,34 @@ void TFileReplacement::Release()
         ::close(OldFd);
         OldFd = -1;
     }
+}
+
+void TFileReplacement::ReadOld(const std::function<void(std::string_view)> &piece) const
+{
+    if (OldFd < 0)
+        return;
+    char buffer[65536];
+    for (off_t offset = 0;;) {
+        const ssize_t done = ::pread(OldFd, buffer, sizeof buffer, offset);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0 && errno == EBADF)
+            throw EFOpenError(FileName);
+        if (done < 0)
+            throw EReadError();
+        if (done == 0)
+            return;
+        piece(std::string_view(buffer, static_cast<size_t>(done)));
+        offset += done;
+    }
+}
+
+void TFileReplacement::CopyOldTo(TFileReplacement &copy) const
+{
+    ReadOld([&copy](std::string_view piece) { copy.WriteBuffer(piece.data(), piece.size()); });
+    // A copy of a file kept private stays private.
+    if (::fchmod(copy.Fd, OldMode) != 0)
+        throw EFCreateError(copy.FileName);
 }
 
 void TFileReplacement::WriteBuffer(const void *buffer, size_t count)

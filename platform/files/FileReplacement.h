@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <sys/types.h>
 
 namespace platform {
 
@@ -9,12 +12,13 @@ namespace platform {
 // same directory; Commit flushes it to disk and renames it over the name.
 // Until then the old file stays as it was, and a replacement dropped without
 // Commit removes its temporary file, so a failed write never leaves the file
-// empty or cut short.
+// empty or cut short. The temporary files of replacements whose process was
+// killed before it could remove them are removed on the way.
 //
-// An existing file must be a regular file we may write to and that no one
-// holds locked (flock, as TFileStream takes it); otherwise, or when the
-// temporary file cannot be made, EFCreateError. A symbolic link is written
-// through, so the link stays a link.
+// An existing file must be a regular file we may write to; it stays locked
+// (flock, as TFileStream takes it, waited for as long) until the replacement
+// ends. Otherwise, or when the temporary file cannot be made, EFCreateError.
+// A symbolic link is written through, so the link stays a link.
 class TFileReplacement {
 public:
     explicit TFileReplacement(const std::string &fileName);
@@ -22,6 +26,15 @@ public:
     TFileReplacement(const TFileReplacement &) = delete;
     TFileReplacement &operator=(const TFileReplacement &) = delete;
 
+    // Hands the old file's bytes, as they stand under the lock, to piece in
+    // order, a piece at a time; nothing when there is no old file.
+    // EFOpenError when we may write the old file but not read it, EReadError
+    // when reading fails.
+    void ReadOld(const std::function<void(std::string_view)> &piece) const;
+    // Writes the old file's bytes into the copy and gives the copy the old
+    // file's permissions; errors as ReadOld's and WriteBuffer's, and the
+    // copy's EFCreateError.
+    void CopyOldTo(TFileReplacement &copy) const;
     // Writes every byte; a short write (disk full) raises EWriteError.
     void WriteBuffer(const void *buffer, size_t count);
     // Flushes to disk (EWriteError) and puts the file in place (EFCreateError).
@@ -35,8 +48,9 @@ private:
     std::string Target;
     std::string TemporaryName;
     int Fd = -1;
-    // The old file, locked while it is being replaced.
+    // The old file, locked while it is being replaced, and its permissions.
     int OldFd = -1;
+    mode_t OldMode = 0;
 };
 
 } // namespace platform

@@ -1,10 +1,10 @@
 #include "platform/files/FileStream.h"
 
+#include "platform/files/FileLock.h"
 #include "platform/files/StreamErrors.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,9 +13,9 @@ namespace platform {
 TFileStream::TFileStream(const std::string &fileName)
 {
     // Non-blocking, so that a FIFO of that name cannot hang the open.
-    Fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    Fd = OpenLocked(fileName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     struct stat status {};
-    if (Fd < 0 || ::fstat(Fd, &status) != 0 || !S_ISREG(status.st_mode) || ::flock(Fd, LOCK_EX | LOCK_NB) != 0) {
+    if (Fd < 0 || ::fstat(Fd, &status) != 0) {
         if (Fd >= 0)
             ::close(Fd);
         throw EFOpenError(fileName);

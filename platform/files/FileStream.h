@@ -7,8 +7,9 @@
 namespace platform {
 
 // A file opened for reading with exclusive sharing. Sharing is an advisory
-// flock(LOCK_EX | LOCK_NB): a lock held elsewhere, a directory, anything but
-// a regular file, or a permission failure raises EFOpenError.
+// flock, waited for a while (OpenLocked): a lock that stays held elsewhere,
+// a directory, anything but a regular file, or a permission failure raises
+// EFOpenError.
 class TFileStream {
 public:
     explicit TFileStream(const std::string &fileName);

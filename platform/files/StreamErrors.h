@@ -2,6 +2,7 @@
 
 #include "platform/text/Exception.h"
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -21,6 +22,25 @@ public:
 class EFCreateError : public EStreamError {
 public:
     explicit EFCreateError(const std::string &fileName) : EStreamError("ファイル " + fileName + " を作成できません") {}
+};
+
+// A file larger than its reader takes.
+class EFTooLargeError : public EStreamError {
+public:
+    EFTooLargeError(const std::string &fileName, int64_t size, int64_t limit)
+        : EStreamError("ファイル " + fileName + " は " + std::to_string(size) + " バイトあり、読み込める大きさ " +
+                       std::to_string(limit) + " バイトを超えています")
+    {
+    }
+};
+
+// Memory ran out while a file was being read.
+class EFNoMemoryError : public EStreamError {
+public:
+    explicit EFNoMemoryError(const std::string &fileName)
+        : EStreamError("ファイル " + fileName + " を読み込むためのメモリが足りません")
+    {
+    }
 };
 
 // Fewer bytes read than asked.

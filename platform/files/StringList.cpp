@@ -1,7 +1,6 @@
 #include "platform/files/StringList.h"
 
 #include "platform/files/FileReplacement.h"
-#include "platform/files/FileStream.h"
 
 namespace platform {
 
@@ -29,14 +28,6 @@ std::string TStringList::Text() const
     for (const std::string &line : Lines)
         text += line + "\r\n";
     return text;
-}
-
-void TStringList::LoadFromFile(const std::string &fileName)
-{
-    TFileStream stream(fileName);
-    std::string content(static_cast<size_t>(stream.Size()), '\0');
-    stream.ReadBuffer(content.data(), content.size());
-    SetText(content);
 }
 
 void TStringList::SaveToFile(const std::string &fileName) const

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-// A list of lines of code page 932 bytes, read from and saved to files.
+// A list of lines of code page 932 bytes, split from text and saved to files.
 class TStringList {
 public:
     int Count() const { return static_cast<int>(Lines.size()); }
@@ -20,8 +20,6 @@ public:
     // Every line followed by CR LF.
     std::string Text() const;
 
-    // The whole file, opened with exclusive sharing (TFileStream).
-    void LoadFromFile(const std::string &fileName);
     // Text() in place of the file, whole or not at all (TFileReplacement).
     void SaveToFile(const std::string &fileName) const;
 
