@@ -2,12 +2,27 @@
 // sweep engine; the window keeps the rows, their counts and the buttons.
 #include "monitor/main.h"
 
+#include "platform/app/Application.h"
+#include "platform/text/Exception.h"
 #include "platform/text/IntegerConversion.h"
 #include "sweep/HostTally.h"
 #include "sweep/SweepEngine.h"
 
 #include <QPushButton>
 #include <QToolButton>
+
+namespace {
+
+void EndSweepWhenNonePending(TMainForm &form)
+{
+    if (form.PendingCount > 0)
+        return;
+    form.RetrieveBtn->setEnabled(true);
+    if (form.isActiveWindow())
+        form.RetrieveBtn->setFocus();
+}
+
+} // namespace
 
 void TMainForm::RetrieveBtnClick(QObject *) { StartSweep(); }
 
@@ -75,9 +90,14 @@ void TMainForm::PingReply(QObject *Sender, int32_t Status, const std::string &IP
 void TMainForm::PingThreadDone(TPingThread *)
 {
     --PendingCount;
-    if (PendingCount > 0)
-        return;
-    RetrieveBtn->setEnabled(true);
-    if (isActiveWindow())
-        RetrieveBtn->setFocus();
+    EndSweepWhenNonePending(*this);
+}
+
+// Workers that could not start count as done, so the sweep ends with the
+// others; the operator learns which limit held them back.
+void TMainForm::PingThreadsNotStarted(int32_t Count, const QString &Message)
+{
+    PendingCount -= Count;
+    EndSweepWhenNonePending(*this);
+    platform::Application::ShowException(platform::Exception(Message.toStdString()));
 }

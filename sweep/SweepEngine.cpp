@@ -2,10 +2,13 @@
 
 #include "echo/PqICMP.h"
 #include "platform/net/StopSignal.h"
+#include "platform/net/WorkerEventDispatcher.h"
 #include "sweep/SweepMailbox.h"
 #include "sweep/pingthd.h"
 
+#include <cerrno>
 #include <chrono>
+#include <utility>
 
 TSweepEngine::TSweepEngine(QObject *parent) : QObject(parent), Mailbox(new TSweepMailbox(this)) {}
 
@@ -27,10 +30,15 @@ TPqICMP *TSweepEngine::AddHost(const std::string &hostText, int32_t hostRow, con
     worker->OnTerminate = [this, worker] { Mailbox->Post([this, worker] { Complete(worker); }); };
     Workers.emplace(worker, pinger);
     Unstarted.push_back(worker);
+    Sweeping = true;
     return pinger;
 }
 
-void TSweepEngine::StartWorkers() { StartSomeWorkers(); }
+void TSweepEngine::StartWorkers()
+{
+    Room = WorkerRoom();
+    StartSomeWorkers();
+}
 
 // Starting a thread costs its starter some tens of microseconds, more on a
 // busy machine; hundreds in one go could keep a window from answering. So
@@ -42,13 +50,46 @@ void TSweepEngine::StartSomeWorkers()
     constexpr int WorkerStartBudgetMs = 8;
     const auto budget = std::chrono::steady_clock::now() + std::chrono::milliseconds(WorkerStartBudgetMs);
     while (!Unstarted.empty()) {
-        Unstarted.front()->start();
+        TPingThread *worker = Unstarted.front();
         Unstarted.pop_front();
+        if (const TWorkerShortage shortage = StartWorker(worker); shortage != TWorkerShortage::None) {
+            if (NotStarted++ == 0)
+                FirstShortage = shortage;
+            Free(worker, Workers.at(worker));
+            Workers.erase(worker);
+        }
         if (std::chrono::steady_clock::now() >= budget)
             break;
     }
-    if (!Unstarted.empty())
+    if (!Unstarted.empty()) {
         QMetaObject::invokeMethod(this, &TSweepEngine::StartSomeWorkers, Qt::QueuedConnection);
+        return;
+    }
+    if (NotStarted > 0) {
+        const int32_t count = std::exchange(NotStarted, 0);
+        emit workersNotStarted(count, NotStartedMessage(FirstShortage, count));
+    }
+    FinishIfOver();
+}
+
+TWorkerShortage TSweepEngine::StartWorker(TPingThread *worker)
+{
+    if (Room.Workers <= 0)
+        return Room.Limit;
+    platform::WorkerEventDispatcher *events = platform::WorkerEventDispatcher::Create();
+    if (!events)
+        return errno == EMFILE ? TWorkerShortage::Descriptors : TWorkerShortage::ThreadStart;
+    worker->setEventDispatcher(events);
+    worker->start();
+    // A thread the system would not create is neither running nor finished;
+    // Qt has said why on standard error.
+    if (!worker->isRunning() && !worker->isFinished()) {
+        // Only a thread that ran frees its dispatcher.
+        delete events;
+        return TWorkerShortage::ThreadStart;
+    }
+    --Room.Workers;
+    return TWorkerShortage::None;
 }
 
 void TSweepEngine::Release(TPqICMP *component)
@@ -75,11 +116,25 @@ void TSweepEngine::Complete(TPingThread *worker)
     // The worker posted this as its last act; its thread is as good as done.
     worker->wait();
     emit workerDone(worker);
+    Free(worker, pinger);
+    FinishIfOver();
+}
+
+void TSweepEngine::Free(TPingThread *worker, TPqICMP *pinger)
+{
     delete worker;
     if (ReleasedWhenDone.erase(pinger))
         delete pinger;
-    if (Workers.empty())
-        emit finished();
+}
+
+// A handler of this sweep's signals may run a nested event loop, in which
+// the sweep can end and the next one start; the end is signalled once.
+void TSweepEngine::FinishIfOver()
+{
+    if (!Sweeping || !Workers.empty())
+        return;
+    Sweeping = false;
+    emit finished();
 }
 
 void TSweepEngine::Stop()
@@ -87,17 +142,16 @@ void TSweepEngine::Stop()
     if (Workers.empty())
         return;
     Unstarted.clear();
+    NotStarted = 0;
+    Sweeping = false;
     platform::RequestStop();
     for (const auto &[worker, pinger] : Workers)
         worker->wait();
     // Every worker posted its completion last; what is still queued is for
     // an owner that no longer waits for it.
     Mailbox->Discard();
-    for (const auto &[worker, pinger] : Workers) {
-        delete worker;
-        if (ReleasedWhenDone.erase(pinger))
-            delete pinger;
-    }
+    for (const auto &[worker, pinger] : Workers)
+        Free(worker, pinger);
     Workers.clear();
     platform::ClearStop();
 }

@@ -2,6 +2,7 @@
 
 #include "echo/PqICMP.h"
 #include "settings/MonitorSettings.h"
+#include "sweep/WorkerRoom.h"
 #include "sweep/pingthd.h"
 
 #include <QObject>
@@ -29,7 +30,8 @@ public:
     // settings, and a worker that will ping hostText with it, not yet
     // started. Raises EICMPError when the component cannot be built.
     TPqICMP *AddHost(const std::string &hostText, int32_t hostRow, const TMonitorSettings &settings);
-    // Starts the workers set up so far.
+    // Starts the workers set up so far, as many as the process's limits
+    // leave room for; the others are not started.
     void StartWorkers();
     // Frees a component the owner no longer refers to, at once or, while its
     // worker still runs, when that worker completes.
@@ -46,12 +48,23 @@ signals:
     // A worker's run has ended and all its reports have been delivered; the
     // worker is freed when this returns.
     void workerDone(TPingThread *Sender);
+    // Once a sweep, after its last worker was started or not: `count`
+    // workers could not start, for the reason the message gives to the
+    // operator. They have been freed and count as done; their hosts were
+    // never pinged.
+    void workersNotStarted(int32_t count, const QString &message);
     // The last worker of the sweep has completed.
     void finished();
 
 private:
     void StartSomeWorkers();
+    // Starts a worker, or returns why it cannot start.
+    TWorkerShortage StartWorker(TPingThread *worker);
     void Complete(TPingThread *worker);
+    // Frees a worker that has completed or never started, and its component
+    // when that was released meanwhile.
+    void Free(TPingThread *worker, TPqICMP *pinger);
+    void FinishIfOver();
 
     TSweepMailbox *Mailbox;
     // Workers set up and not yet completed, with their components.
@@ -60,4 +73,11 @@ private:
     std::deque<TPingThread *> Unstarted;
     // Released components whose workers still run.
     std::set<TPqICMP *> ReleasedWhenDone;
+    // Workers the limits leave room for, counted down as they start.
+    TWorkerRoom Room;
+    // Workers of this sweep not started so far, and why the first was not.
+    int32_t NotStarted = 0;
+    TWorkerShortage FirstShortage = TWorkerShortage::None;
+    // From the first host set up to the end of the sweep.
+    bool Sweeping = false;
 };

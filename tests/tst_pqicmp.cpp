@@ -1,6 +1,7 @@
 // The echo component on a scripted echo library, socket library and clock.
 #include "echo/PqICMP.h"
 #include "platform/net/StopSignal.h"
+#include "platform/net/WorkerEventDispatcher.h"
 #include "tests/support/ScriptedPlatform.h"
 
 #include <QTest>
@@ -66,6 +67,7 @@ private slots:
     void dispatchesCallingThreadMessages();
     void stopDuringSendReportsNothing();
     void stopWakesPause();
+    void workerPauseDeliversPostedEvents_data();
     void workerPauseDeliversPostedEvents();
     void messageStrings_data();
     void messageStrings();
@@ -411,10 +413,20 @@ void TestPqICMP::stopWakesPause()
     QCOMPARE(run.Platform.Sends().size(), size_t{1});
 }
 
+void TestPqICMP::workerPauseDeliversPostedEvents_data()
+{
+    QTest::addColumn<bool>("sweepWorker");
+    QTest::newRow("Qt's own event dispatcher") << false;
+    QTest::newRow("a sweep worker's event dispatcher") << true;
+}
+
 void TestPqICMP::workerPauseDeliversPostedEvents()
 {
+    QFETCH(bool, sweepWorker);
     LongPause run;
     std::unique_ptr<QThread> worker(QThread::create([&] { run.Icmp.Ping(); }));
+    if (sweepWorker)
+        worker->setEventDispatcher(platform::WorkerEventDispatcher::Create());
     QObject receiver;
     receiver.moveToThread(worker.get());
     worker->start();

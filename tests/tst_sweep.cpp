@@ -6,11 +6,13 @@
 #include "tests/support/ScriptedPlatform.h"
 #include "tests/support/WindowDriver.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <sys/resource.h>
 
 using Script = std::function<void(ScriptedPlatform &)>;
 using Rows = QList<QStringList>;
@@ -69,6 +71,7 @@ private slots:
     void reportsAppliedInOrderBeforeCompletion();
     void earlierComponentsReleased();
     void closingMidSweep();
+    void workersWithoutRoomNotStarted();
 };
 
 void TestSweep::outcomes_data()
@@ -322,6 +325,40 @@ void TestSweep::closingMidSweep()
     QCOMPARE(platform.OpenHandles(), 0);
     QCOMPARE(platform.Startups(), platform.Cleanups());
     QCOMPARE(platform.Sends().size(), size_t{MaxHosts});
+}
+
+// With no descriptors to spare for workers, none starts: the sweep ends at
+// once, its rows keep "Ping!", and one message says which limit to raise.
+// With the limit back, the next sweep pings every row.
+void TestSweep::workersWithoutRoomNotStarted()
+{
+    ScriptedPlatform platform;
+    TMainForm form;
+    const QStringList hosts{"10.0.0.1", "10.0.0.2", "10.0.0.3"};
+    SetHosts(form, hosts);
+    rlimit usual{};
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &usual), 0);
+    // Four descriptors left at most: far fewer than the window keeps for
+    // itself.
+    const QStringList open = QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    rlimit lowered = usual;
+    lowered.rlim_cur = static_cast<rlim_t>(open.size()) + 4;
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    form.RetrieveBtn->click();
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &usual), 0);
+    QVERIFY(WaitForSweepEnd(form));
+    QCOMPARE(platform::Application::Messages(),
+             QStringList{"error: 開けるファイル数の上限 (ulimit -n) に達したため、3 件のホストに ping "
+                         "できませんでした。."});
+    for (int row = 1; row <= hosts.size(); ++row)
+        QCOMPARE(RowCells(form, row), (QStringList{"0", "0", "Ping!", hosts[row - 1]}));
+    QCOMPARE(platform.Sends().size(), size_t{0});
+
+    form.RetrieveBtn->click();
+    QVERIFY(WaitForSweepEnd(form));
+    for (int row = 1; row <= hosts.size(); ++row)
+        QCOMPARE(RowCells(form, row), (QStringList{"1", "1", hosts[row - 1], hosts[row - 1]}));
+    QCOMPARE(platform::Application::Messages().size(), 1);
 }
 
 QTEST_MAIN(TestSweep)

@@ -3,13 +3,19 @@
 // built, and a stop in the middle of a sweep.
 #include "settings/MonitorSettings.h"
 #include "sweep/SweepEngine.h"
+#include "sweep/SweepMailbox.h"
 #include "tests/support/ScriptedPlatform.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -122,6 +128,84 @@ private slots:
         QCOMPARE(log.Entries, QStringList{});
         QCOMPARE(platform.OpenHandles(), 0);
         QCOMPARE(platform.Sends().size(), size_t{Hosts});
+    }
+
+    void floodTakenInTurns_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("to its end") << false;
+        QTest::newRow("stopped while the worker waits for room") << true;
+    }
+
+    // A worker that reports without pause, faster than its reports are
+    // taken: they reach the engine's thread a few milliseconds at a time,
+    // between which its event loop runs other events, and the worker waits
+    // while the queue is full. Every report arrives, in order; a stop ends
+    // the wait at once.
+    void floodTakenInTurns()
+    {
+        QFETCH(bool, stopped);
+        constexpr int Reports = 20 * int{TSweepMailbox::Capacity};
+        const auto statusOf = [](int report) { return 11001 + report % 22; };
+        ScriptedPlatform platform;
+        std::vector<ScriptedPlatform::Outcome> outcomes;
+        for (int report = 0; report < Reports; ++report)
+            outcomes.push_back(ScriptedPlatform::Failure(statusOf(report)));
+        platform.Script("10.0.0.1", outcomes);
+        TSweepEngine engine;
+        const auto *mailbox = engine.findChild<TSweepMailbox *>();
+        engine.AddHost("10.0.0.1", 1, Echoes(Reports));
+
+        QEventLoop loop;
+        int delivered = 0;
+        int firstOutOfOrder = -1;
+        size_t mostQueued = 0;
+        int deliveredAtTimer = -1;
+        bool done = false;
+        QObject::connect(&engine, &TSweepEngine::replied,
+                         [&](TPqICMP *, int32_t Status, const std::string &, int32_t, uint8_t) {
+                             if (Status != statusOf(delivered) && firstOutOfOrder < 0)
+                                 firstOutOfOrder = delivered;
+                             if (++delivered == 1)
+                                 QTimer::singleShot(0, &loop, [&] {
+                                     deliveredAtTimer = delivered;
+                                     if (stopped)
+                                         loop.quit();
+                                 });
+                             mostQueued = std::max(mostQueued, mailbox->Queued());
+                             // The window is always behind: the next report is in before this
+                             // one is done with.
+                             while (delivered < Reports && mailbox->Queued() == 0)
+                                 std::this_thread::yield();
+                         });
+        QObject::connect(&engine, &TSweepEngine::workerDone, [&] { done = delivered == Reports; });
+        QObject::connect(&engine, &TSweepEngine::finished, &loop, &QEventLoop::quit);
+        engine.StartWorkers();
+        loop.exec();
+
+        qInfo("%d of %d reports delivered when a timer of the engine's thread fired", deliveredAtTimer, Reports);
+        QVERIFY(deliveredAtTimer > 0 && deliveredAtTimer < Reports);
+        QVERIFY(mostQueued <= TSweepMailbox::Capacity);
+        if (stopped) {
+            // With no more taken, the worker fills the queue, sends one more
+            // echo and waits with its report for room.
+            const size_t full = static_cast<size_t>(delivered) + TSweepMailbox::Capacity + 1;
+            while (platform.Sends().size() < full)
+                std::this_thread::yield();
+            QCOMPARE(mailbox->Queued(), TSweepMailbox::Capacity);
+            QCOMPARE(platform.Sends().size(), full);
+            QElapsedTimer stopping;
+            stopping.start();
+            engine.Stop();
+            qInfo("stopped in %lld ms", stopping.elapsed());
+            QCOMPARE(mailbox->Queued(), size_t{0});
+            QVERIFY(!engine.Running());
+            QCOMPARE(platform.OpenHandles(), 0);
+        } else {
+            QCOMPARE(delivered, Reports);
+            QCOMPARE(firstOutOfOrder, -1);
+            QVERIFY(done);
+        }
     }
 };
 

@@ -1,16 +1,12 @@
 #include "platform/net/Clock.h"
 
 #include "platform/net/StopSignal.h"
+#include "platform/net/WorkerEventDispatcher.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QSocketNotifier>
-#include <QThread>
-#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <poll.h>
 
@@ -18,26 +14,23 @@ namespace platform {
 
 namespace {
 
-// A worker sleeps in its own event loop, so that what is posted to its
-// thread is delivered as it arrives, without waking it on a schedule. The
-// window's thread never does: a sleep there must not run its handlers.
-bool SleepDelivering(uint32_t milliseconds)
+// Waits on the stop signal until the time is up. A worker's thread also
+// wakes for what is posted to it and delivers it at once, so that its
+// pause takes one wait instead of waking on a schedule; the window's thread
+// never does: a sleep there must not run its handlers.
+void SleepUnlessStopped(uint32_t milliseconds)
 {
-    const QCoreApplication *application = QCoreApplication::instance();
-    if (!application || QThread::currentThread() == application->thread() || !QAbstractEventDispatcher::instance())
-        return false;
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    // The stop signal stays readable once raised, so a stop that comes
-    // before the notifier is armed still ends the wait at once.
-    QSocketNotifier stop(StopSignalFd(), QSocketNotifier::Read);
-    QObject::connect(&stop, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
-    deadline.start(static_cast<int>(std::min<uint32_t>(milliseconds, INT32_MAX)));
-    loop.exec();
-    return true;
+    WorkerEventDispatcher *events = WorkerEventDispatcher::OfCurrentThread();
+    // poll skips a negative descriptor.
+    pollfd waits[2] = {{StopSignalFd(), POLLIN, 0}, {events ? events->WakeFd() : -1, POLLIN, 0}};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || StopRequested())
+            return;
+        if (poll(waits, 2, static_cast<int>(std::min<int64_t>(left.count(), INT_MAX))) > 0 && waits[1].revents)
+            events->DeliverPosted();
+    }
 }
 
 class SystemClock final : public Clock {
@@ -48,20 +41,7 @@ public:
         return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
     }
 
-    void Sleep(uint32_t milliseconds) override
-    {
-        if (StopRequested() || SleepDelivering(milliseconds))
-            return;
-        pollfd stop{StopSignalFd(), POLLIN, 0};
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        for (;;) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || StopRequested())
-                return;
-            if (poll(&stop, 1, static_cast<int>(left.count())) > 0)
-                return;
-        }
-    }
+    void Sleep(uint32_t milliseconds) override { SleepUnlessStopped(milliseconds); }
 };
 
 SystemClock TheSystemClock;

@@ -12,8 +12,8 @@ public:
     // Milliseconds since an arbitrary start, wrapping at 2^32.
     virtual uint32_t TickCount() = 0;
     // Sleeps the calling thread; returns early when a stop is requested.
-    // A thread other than the window's delivers the events posted to it
-    // while it sleeps.
+    // A worker's thread (one with a WorkerEventDispatcher) delivers the
+    // events posted to it while it sleeps.
     virtual void Sleep(uint32_t milliseconds) = 0;
 };
 

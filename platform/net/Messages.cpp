@@ -1,5 +1,7 @@
 #include "platform/net/Messages.h"
 
+#include "platform/net/WorkerEventDispatcher.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
@@ -22,9 +24,7 @@ void ProcessMessages()
 
 uint32_t MessageInterval(uint32_t remaining)
 {
-    const QCoreApplication *application = QCoreApplication::instance();
-    const bool windowThread = !application || QThread::currentThread() == application->thread();
-    return windowThread ? std::min<uint32_t>(10, remaining) : remaining;
+    return WorkerEventDispatcher::OfCurrentThread() ? remaining : std::min<uint32_t>(10, remaining);
 }
 
 } // namespace platform
