@@ -86,6 +86,9 @@ void TMainForm::BuildComponents()
                                      uint8_t TTL) { PingReply(Sender, Status, IPAddress, RTT, TTL); }));
     connect(SweepEngine, &TSweepEngine::workerDone, this,
             platform::Guarded([this](TPingThread *Sender) { PingThreadDone(Sender); }));
+    connect(
+        SweepEngine, &TSweepEngine::workersNotStarted, this,
+        platform::Guarded([this](int32_t Count, const QString &Message) { PingThreadsNotStarted(Count, Message); }));
     connect(AddHostBtn, &QToolButton::clicked, this, platform::Guarded([this] { AddHostBtnClick(AddHostBtn); }));
     connect(ModHostBtn, &QToolButton::clicked, this, platform::Guarded([this] { ModHostBtnClick(ModHostBtn); }));
     connect(DelHostBtn, &QToolButton::clicked, this, platform::Guarded([this] { DelHostBtnClick(DelHostBtn); }));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/grid/StringGrid.h"
+#include "settings/ControlFileKeeper.h"
 #include "sweep/HostTable.h"
 
 #include <QWidget>
@@ -74,6 +75,7 @@ private:
     void StartSweep();
     void PingReply(QObject *Sender, int32_t Status, const std::string &IPAddress, int32_t RTT, uint8_t TTL);
     void PingThreadDone(TPingThread *Sender);
+    void PingThreadsNotStarted(int32_t Count, const QString &Message);
     int HostRowCount() const;
     bool IsHostRow(int row) const;
     void AddHostRow(const std::string &host, const std::string &note);
@@ -83,4 +85,6 @@ private:
     void RetireRowState(int row);
 
     bool Placed = false;
+    // What the control file may hold when it is saved over.
+    TControlFileKeeper ControlFileKeeper;
 };

@@ -1,6 +1,7 @@
 #include "app/sweep/HeadlessSweep.h"
 
 #include "app/sweep/SweepTable.h"
+#include "platform/process/TerminationSignals.h"
 #include "platform/text/FinalPeriod.h"
 #include "settings/ControlFile.h"
 #include "sweep/HostTable.h"
@@ -28,10 +29,18 @@ public:
 
 // Pings every host at once and counts each report into its host, as the
 // window counts it into its row. Raises EICMPError, before any worker
-// starts, when an echo component cannot be built.
-void Sweep(std::vector<TSweptHost> &hosts, const TMonitorSettings &settings)
+// starts, when an echo component cannot be built. A termination signal
+// stops the workers and returns at once. Returns whether every host had its
+// worker; why some did not goes to err.
+bool Sweep(std::vector<TSweptHost> &hosts, const TMonitorSettings &settings,
+           const platform::TTerminationSignals &termination, std::ostream &err)
 {
     TSweepEngine engine;
+    bool everyHost = true;
+    QObject::connect(&engine, &TSweepEngine::workersNotStarted, [&](int32_t, const QString &message) {
+        everyHost = false;
+        err << platform::WithFinalPeriod(message).toStdString() << '\n' << std::flush;
+    });
     std::map<const TPqICMP *, TSweptHost *> hostOf;
     QObject::connect(&engine, &TSweepEngine::replied,
                      [&hostOf](TPqICMP *Sender, int32_t Status, const std::string &IPAddress, int32_t, uint8_t) {
@@ -45,24 +54,35 @@ void Sweep(std::vector<TSweptHost> &hosts, const TMonitorSettings &settings)
         hostOf[engine.AddHost(hosts[index].Host, static_cast<int32_t>(index) + 1, settings)] = &hosts[index];
     QEventLoop loop;
     QObject::connect(&engine, &TSweepEngine::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&termination, &platform::TTerminationSignals::received, &loop, [&engine, &loop] {
+        engine.Stop();
+        loop.quit();
+    });
     engine.StartWorkers();
     if (engine.Running())
         loop.exec();
+    return everyHost;
 }
 
 } // namespace
 
 int RunHeadlessSweep(std::ostream &out, std::ostream &err)
 {
+    platform::TTerminationSignals termination;
     try {
         THostList list;
         TMonitorSettings settings;
         ReadControlFile(list, settings, MaxHosts);
         if (list.LeftOut > 0)
             err << LeftOutHostsMessage(MaxHosts, list.LeftOut).toStdString() << '\n' << std::flush;
-        Sweep(list.Hosts, settings);
+        const bool everyHostPinged = Sweep(list.Hosts, settings, termination, err);
+        // Half a table would pass for a result, so nothing is written.
+        if (const int signal = termination.Received())
+            platform::EndBySignal(signal);
         out << SweepTableText(list.Hosts) << std::flush;
-        return SweepExitStatus(list.Hosts);
+        // A host never pinged is neither up nor down: the table shows what
+        // was found, and the status that the sweep did not run in full.
+        return everyHostPinged ? SweepExitStatus(list.Hosts) : SweepCannotRun;
     } catch (const std::exception &error) {
         err << platform::WithFinalPeriod(QString::fromUtf8(error.what())).toStdString() << '\n' << std::flush;
         return SweepCannotRun;

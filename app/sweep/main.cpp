@@ -3,12 +3,15 @@
 #include "app/sweep/HeadlessSweep.h"
 #include "app/sweep/SweepCommandLine.h"
 #include "app/sweep/SweepTable.h"
+#include "platform/process/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <iostream>
 
 int main(int argc, char *argv[])
 {
+    // Before anything else: RunHeadlessSweep takes them over.
+    platform::HoldTerminationSignals();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -1,13 +1,12 @@
 #include "platform/net/Winsock.h"
 
 #include "platform/net/LastError.h"
+#include "platform/net/NameLookup.h"
 
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstring>
-#include <netdb.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 
 namespace platform {
 
@@ -41,18 +40,7 @@ public:
     {
         if (name.empty() || name.find('\0') != std::string::npos)
             return std::nullopt;
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        hints.ai_socktype = SOCK_RAW;
-        addrinfo *found = nullptr;
-        if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found)
-            return std::nullopt;
-        std::optional<uint32_t> first;
-        for (const addrinfo *entry = found; entry && !first; entry = entry->ai_next)
-            if (entry->ai_family == AF_INET && entry->ai_addrlen >= sizeof(sockaddr_in))
-                first = reinterpret_cast<const sockaddr_in *>(entry->ai_addr)->sin_addr.s_addr;
-        freeaddrinfo(found);
-        return first;
+        return LookUpName(name);
     }
 };
 

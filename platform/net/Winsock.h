@@ -27,7 +27,8 @@ public:
     virtual int Cleanup() = 0;
     // A dotted IPv4 address in network byte order, or all ones.
     virtual uint32_t InetAddr(const std::string &text) = 0;
-    // The first IPv4 address of a host name, in network byte order.
+    // The first IPv4 address of a host name, in network byte order. The
+    // system's gives up, with none, as soon as a stop is requested.
     virtual std::optional<uint32_t> ResolveName(const std::string &name) = 0;
 };
 

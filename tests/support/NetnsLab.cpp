@@ -7,11 +7,15 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTest>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -20,6 +24,8 @@
 namespace {
 
 const QString NetnsDirectory = QStringLiteral("/run/netns");
+// Files that ip netns exec mounts over /etc for a namespace of this name.
+const QString EtcNetnsDirectory = QStringLiteral("/etc/netns");
 const QString Prefix = QStringLiteral("quorvel-");
 
 const QString Client = QStringLiteral("client");
@@ -133,6 +139,7 @@ void Discard(const QString &name)
 {
     if (const QString failure = DeleteNamespace(name); !failure.isEmpty())
         qWarning("%s", qPrintable(failure));
+    QDir(EtcNetnsDirectory + '/' + name).removeRecursively();
 }
 
 QString CannotEnter(const QString &path, int error)
@@ -272,6 +279,10 @@ void NetnsLab::Remove()
 {
     if (const QString failure = LeaveClient(); !failure.isEmpty())
         qWarning("%s", qPrintable(failure));
+    if (NameServer >= 0) {
+        close(NameServer);
+        NameServer = -1;
+    }
     for (const QString &name : std::as_const(Own))
         Discard(name);
     Own.clear();
@@ -303,6 +314,50 @@ QString NetnsLab::RestartAlternation()
                                 "numgen inc mod 2 == 0 drop")
                      .arg(HostAddress(AlternatingHost, i));
     return InNamespace(Alternating, {Tool("nft"), rules});
+}
+
+QString NetnsLab::BuildWithSilentNameServer()
+{
+    QString failure = Unavailable();
+    if (failure.isEmpty())
+        failure = Build();
+    if (failure.isEmpty())
+        failure = SelectSocketKind(SocketKind::Raw);
+    return failure.isEmpty() ? StartSilentNameServer() : failure;
+}
+
+QString NetnsLab::StartSilentNameServer()
+{
+    const QString directory = EtcNetnsDirectory + '/' + Name(Client);
+    QFile configuration(directory + "/resolv.conf");
+    if (!QDir().mkpath(directory) || !configuration.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        configuration.write("nameserver 127.0.0.1\noptions timeout:30 attempts:2\n") < 0 || !configuration.flush())
+        return "cannot write " + configuration.fileName() + ": " + configuration.errorString();
+    QString failure;
+    const QString entered = RunInClient([this, &failure] {
+        NameServer = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(53);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (NameServer < 0 || bind(NameServer, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+            failure = "no name server on 127.0.0.1:53 in the client: " + QString::fromLocal8Bit(std::strerror(errno));
+    });
+    return entered.isEmpty() ? failure : entered;
+}
+
+bool NetnsLab::WaitForNameQuery(int timeoutMs)
+{
+    pollfd query{NameServer, POLLIN, 0};
+    if (NameServer < 0 || poll(&query, 1, timeoutMs) != 1)
+        return false;
+    char datagram[512];
+    return recv(NameServer, datagram, sizeof datagram, 0) >= 0;
+}
+
+QStringList NetnsLab::InClient(const QStringList &command) const
+{
+    return QStringList{Tool("ip"), "netns", "exec", Name(Client)} + command;
 }
 
 QString NetnsLab::RunInClient(const std::function<void()> &work) const

@@ -8,7 +8,8 @@
 // Test hosts in network namespaces named after this process: a client, and
 // behind one router a host that answers, one that never answers, one that
 // answers every other echo, and a subnet the router calls unreachable. Each
-// of the four can have several addresses.
+// of the four can have several addresses. On request, the client also has a
+// name server that never answers.
 // Every method that can fail returns what failed, or empty text.
 class NetnsLab {
 public:
@@ -45,6 +46,21 @@ public:
     // Each alternating address drops the next echo it sees, then answers one.
     QString RestartAlternation();
 
+    // The lab for programs run in the client as processes of their own:
+    // built, raw ICMP sockets there, and the silent name server below. Why
+    // it cannot be had, or empty text.
+    QString BuildWithSilentNameServer();
+    // A name server on the client's 127.0.0.1 that takes every query and
+    // answers none. Programs run through InClient ask it for every name that
+    // /etc/hosts does not hold, and each lookup waits 30 s for an answer,
+    // twice over, before it fails.
+    QString StartSilentNameServer();
+    // Waits for the next query it takes; false after timeoutMs.
+    bool WaitForNameQuery(int timeoutMs);
+    // A command that runs in the client namespace with the client's own
+    // /etc/resolv.conf, as ip netns exec puts it in place.
+    QStringList InClient(const QStringList &command) const;
+
     // Runs work on a thread of its own inside the client namespace.
     QString RunInClient(const std::function<void()> &work) const;
     // Moves the calling thread into the client namespace until it leaves;
@@ -60,4 +76,6 @@ private:
     int Addresses = 1;
     // The namespace the thread in the client came from.
     int HomeNamespace = -1;
+    // The silent name server's socket.
+    int NameServer = -1;
 };

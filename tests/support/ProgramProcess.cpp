@@ -1,0 +1,179 @@
+#include "tests/support/ProgramProcess.h"
+
+#include <QFile>
+#include <QTest>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int TerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+QString Failed(const QString &what, int error) { return what + ": " + QString::fromLocal8Bit(std::strerror(error)); }
+
+std::vector<char *> Pointers(std::vector<QByteArray> &texts)
+{
+    std::vector<char *> pointers;
+    for (QByteArray &text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
+QProcessEnvironment ProgramEnvironment(const QString &runtimeDirectory)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(name);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_RUNTIME_DIR", runtimeDirectory);
+    // ThreadSanitizer holds a process at its exit for a second while any
+    // other thread runs, as a name lookup given up does: a pause of the
+    // sanitizer's own, which the timings here are not about.
+    if (environment.contains("TSAN_OPTIONS"))
+        environment.insert("TSAN_OPTIONS", environment.value("TSAN_OPTIONS") + ":atexit_sleep_ms=0");
+    return environment;
+}
+
+ProgramProcess::~ProgramProcess()
+{
+    if (Pid > 0 && WaitStatus == -1) {
+        kill(Pid, SIGKILL);
+        waitpid(Pid, nullptr, 0);
+    }
+    if (PidFd >= 0)
+        close(PidFd);
+}
+
+QString ProgramProcess::Start(const QStringList &command, const QString &directory,
+                              const QProcessEnvironment &environment)
+{
+    if (!Output.isValid())
+        return QStringLiteral("no directory for the program's output");
+    std::vector<QByteArray> arguments;
+    for (const QString &argument : command)
+        arguments.push_back(argument.toLocal8Bit());
+    std::vector<QByteArray> variables;
+    for (const QString &variable : environment.toStringList())
+        variables.push_back(variable.toLocal8Bit());
+    std::vector<char *> argv = Pointers(arguments);
+    std::vector<char *> envp = Pointers(variables);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, QFile::encodeName(Output.filePath("out")).constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, QFile::encodeName(Output.filePath("err")).constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, QFile::encodeName(directory).constData());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : TerminationSignals)
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int spawned = posix_spawnp(&Pid, argv.front(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        Pid = -1;
+        return Failed(command.join(' '), spawned);
+    }
+    // Through syscall: glibc 2.36 declares pidfd_open without C linkage.
+    PidFd = static_cast<int>(syscall(SYS_pidfd_open, Pid, 0));
+    return PidFd < 0 ? Failed(QStringLiteral("pidfd_open"), errno) : QString();
+}
+
+QList<int> ProgramProcess::Mask(const char *field) const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(Pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (!line.startsWith(prefix))
+            continue;
+        const qulonglong bits = line.mid(prefix.size()).trimmed().toULongLong(nullptr, 16);
+        QList<int> numbers;
+        for (int signal = 1; signal <= 64; ++signal)
+            if (bits & (1ull << (signal - 1)))
+                numbers << signal;
+        return numbers;
+    }
+    return {};
+}
+
+bool ProgramProcess::WaitForMask(const QList<int> &numbers, bool blocked, int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const QList<int> held = Mask("SigBlk");
+            for (const int signal : numbers)
+                if (held.contains(signal) != blocked)
+                    return false;
+            return true;
+        },
+        timeoutMs);
+}
+
+bool ProgramProcess::WaitUntilBlocked(const QList<int> &numbers, int timeoutMs)
+{
+    return WaitForMask(numbers, true, timeoutMs);
+}
+
+bool ProgramProcess::WaitUntilUnblocked(const QList<int> &numbers, int timeoutMs)
+{
+    return WaitForMask(numbers, false, timeoutMs);
+}
+
+bool ProgramProcess::Send(int signal) const { return Pid > 0 && kill(Pid, signal) == 0; }
+
+bool ProgramProcess::WaitForEnd(int timeoutMs)
+{
+    if (WaitStatus != -1)
+        return true;
+    pollfd end{PidFd, POLLIN, 0};
+    int ready = 0;
+    while ((ready = poll(&end, 1, timeoutMs)) < 0 && errno == EINTR) {
+    }
+    if (ready <= 0)
+        return false;
+    int status = 0;
+    if (waitpid(Pid, &status, 0) != Pid)
+        return false;
+    WaitStatus = status;
+    return true;
+}
+
+QString ProgramProcess::Ending() const
+{
+    if (WaitStatus == -1)
+        return QStringLiteral("still running");
+    if (WIFSIGNALED(WaitStatus))
+        return QStringLiteral("ended by signal %1").arg(WTERMSIG(WaitStatus));
+    return QStringLiteral("exit status %1").arg(WEXITSTATUS(WaitStatus));
+}
+
+QString ProgramProcess::Account() const { return Ending() + "; its standard error:\n" + QString::fromLocal8Bit(Err()); }
+
+QByteArray ProgramProcess::OutputFile(const char *name) const
+{
+    QFile file(Output.filePath(QString::fromLatin1(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
