@@ -21,10 +21,9 @@ public:
     void SetWindowValue(TWindowValue, int32_t) override {}
     void SetColWidth(int, int32_t) override {}
     void AddHost(const std::string &host, const std::string &note) override { Hosts.push_back({host, note}); }
-    void LeaveOutHost() override { ++LeftOut; }
+    void LeaveOutHost() override {}
 
     std::vector<TSweptHost> Hosts;
-    int LeftOut = 0;
 };
 
 // Pings every host at once and counts each report into its host, as the
@@ -72,9 +71,8 @@ int RunHeadlessSweep(std::ostream &out, std::ostream &err)
     try {
         THostList list;
         TMonitorSettings settings;
-        ReadControlFile(list, settings, MaxHosts);
-        if (list.LeftOut > 0)
-            err << LeftOutHostsMessage(MaxHosts, list.LeftOut).toStdString() << '\n' << std::flush;
+        if (const int leftOut = ReadControlFile(list, settings, MaxHosts).LeftOut; leftOut > 0)
+            err << LeftOutHostsMessage(MaxHosts, leftOut).toStdString() << '\n' << std::flush;
         const bool everyHostPinged = Sweep(list.Hosts, settings, termination, err);
         // Half a table would pass for a result, so nothing is written.
         if (const int signal = termination.Received())
