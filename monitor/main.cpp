@@ -134,11 +134,12 @@ void TMainForm::FitFillerColumn()
 {
     // A hidden window gets no resize event, so lay out from its size now.
     LayOutComponents();
-    int sum = 0;
+    // Wide enough for five columns of any width an int holds.
+    int64_t sum = 0;
     for (int column = SuccessColumn; column < FillerColumn; ++column)
         sum += MainViewSGrid->ColWidth(column);
     if (sum < MainViewSGrid->width())
-        MainViewSGrid->SetColWidth(FillerColumn, MainViewSGrid->width() - sum);
+        MainViewSGrid->SetColWidth(FillerColumn, MainViewSGrid->width() - static_cast<int>(sum));
 }
 
 void TMainForm::ProgramTimer()

@@ -5,6 +5,7 @@
 #include "settings/ControlFile.h"
 #include "settings/ControlFileKeeper.h"
 #include "settings/MonitorSettings.h"
+#include "settings/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -16,12 +17,13 @@
 
 namespace {
 
-bool FitsOnAScreen(const QRect &frame)
+// The screens' available areas, the primary screen first.
+QList<QRect> ScreenAreas()
 {
+    QList<QRect> areas;
     for (const QScreen *screen : QGuiApplication::screens())
-        if (screen->availableGeometry().contains(frame))
-            return true;
-    return false;
+        areas.append(screen->availableGeometry());
+    return areas;
 }
 
 // Tells the operator, once the window has opened, how many hosts of the file
@@ -60,35 +62,30 @@ public:
     TFormTarget(TMainForm &form, bool &placed, THostRowAdder addHostRow)
         : Form(form),
           Placed(placed),
-          AddHostRow(std::move(addHostRow))
+          AddHostRow(std::move(addHostRow)),
+          Designed(form.size()),
+          Stored{std::nullopt, form.size()}
     {
     }
 
+    // Each value as read, kept whole; the window takes of them what the
+    // screens can show, and a position no screen shows gives way to the
+    // centred placement.
     void SetWindowValue(TWindowValue which, int32_t value) override
     {
-        switch (which) {
-        case TWindowValue::Height:
-            Form.resize(Form.width(), value);
-            break;
-        case TWindowValue::Width:
-            Form.resize(value, Form.height());
-            break;
-        case TWindowValue::Top:
-            Form.move(Form.x(), value);
-            PositionRead = true;
-            break;
-        case TWindowValue::Left:
-            Form.move(value, Form.y());
-            PositionRead = true;
-            break;
-        }
-        // A stored position that no screen shows any more gives way to the
-        // centred placement.
-        if (PositionRead)
-            Placed = FitsOnAScreen(QRect(Form.pos(), Form.size()));
+        StoreWindowValue(Stored, which, value, Form.pos());
+        const TWindowPlacement placement = PlaceWindow(Stored, Designed, ScreenAreas());
+        Form.resize(placement.Size);
+        if (placement.Position)
+            Form.move(*placement.Position);
+        Placed = placement.Position.has_value();
     }
 
-    void SetColWidth(int column, int32_t width) override { Form.MainViewSGrid->SetColWidth(column, width); }
+    void SetColWidth(int column, int32_t width) override
+    {
+        if (const auto shown = ColumnWidthOf(width, ScreenAreas()))
+            Form.MainViewSGrid->SetColWidth(column, *shown);
+    }
 
     void AddHost(const std::string &host, const std::string &note) override { AddHostRow(host, note); }
 
@@ -103,7 +100,8 @@ private:
     TMainForm &Form;
     bool &Placed;
     THostRowAdder AddHostRow;
-    bool PositionRead = false;
+    const QSize Designed;
+    TStoredWindow Stored;
     TLeftOutHostsNotice *Notice = nullptr;
 };
 

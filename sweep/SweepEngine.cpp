@@ -3,6 +3,7 @@
 #include "echo/PqICMP.h"
 #include "platform/net/StopSignal.h"
 #include "platform/net/WorkerEventDispatcher.h"
+#include "settings/EchoSettings.h"
 #include "sweep/SweepMailbox.h"
 #include "sweep/pingthd.h"
 
@@ -20,11 +21,12 @@ TPqICMP *TSweepEngine::AddHost(const std::string &hostText, int32_t hostRow, con
     pinger->OnReply = [this](QObject *Sender, int32_t Status, const std::string &IPAddress, int32_t RTT, uint8_t TTL) {
         Mailbox->Post([=, this] { emit replied(static_cast<TPqICMP *>(Sender), Status, IPAddress, RTT, TTL); });
     };
-    pinger->NumberOfPings = settings.pingCount;
-    pinger->Delay = settings.pingWait;
-    pinger->Timeout = settings.pingTimeOut;
-    pinger->BlockSize = settings.pingSize;
-    pinger->TTL = static_cast<uint8_t>(settings.pingTTL & 0xFF);
+    const TEchoSettings echo = EchoSettingsOf(settings);
+    pinger->NumberOfPings = echo.NumberOfPings;
+    pinger->Delay = echo.Delay;
+    pinger->Timeout = echo.Timeout;
+    pinger->BlockSize = echo.BlockSize;
+    pinger->TTL = echo.TTL;
 
     auto *worker = new TPingThread(hostText, hostRow, pinger);
     worker->OnTerminate = [this, worker] { Mailbox->Post([this, worker] { Complete(worker); }); };

@@ -6,8 +6,10 @@
 #include "platform/grid/DrawText.h"
 #include "settings/MonitorSettings.h"
 #include "tests/support/ScriptedPlatform.h"
+#include "tests/support/TextCountingDevice.h"
 #include "tests/support/WindowDriver.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
@@ -160,6 +162,8 @@ private slots:
     void textPlacedAndCut_data();
     void textPlacedAndCut();
     void reportRepaintsItsRowOnly();
+    void longTextPaintsItsStart_data();
+    void longTextPaintsItsStart();
 
     void outcomeColour_data();
     void outcomeColour();
@@ -394,6 +398,53 @@ void TestColouring::reportRepaintsItsRowOnly()
     QVERIFY(table.Settle());
     QCOMPARE(table.TakePainted(), Cells{QPoint(NoteColumn, 2)});
     QVERIFY(table.Cell(NoteColumn, 2) == table.Expected(NoteColumn, 2, platform::clAqua));
+}
+
+void TestColouring::longTextPaintsItsStart_data()
+{
+    QTest::addColumn<int>("column");
+
+    QTest::newRow("host") << int(HostColumn);
+    QTest::newRow("note") << int(NoteColumn);
+}
+
+// A host or note of 10 MB, as a hand-edited control file can hold, paints
+// as its start does, and its cell lays out no more than it can show.
+void TestColouring::longTextPaintsItsStart()
+{
+    QFETCH(int, column);
+    const QString start = QStringLiteral("192.0.2.1 本社ルータ");
+    const QString whole = start.repeated(10 * 1000 * 1000 / 20); // 20 bytes each
+    Row longRow{"1", "1", "10.0.0.1", "10.0.0.1", "note"};
+    Row shortRow = longRow;
+    longRow[column] = whole;
+    shortRow[column] = start.repeated(20);
+    HostTable table({longRow, shortRow});
+    QVERIFY(QTest::qWaitForWindowExposed(&table.Form));
+    QVERIFY(table.Settle());
+    QCOMPARE(table.Grid().Cell(column, 1).size(), size_t{10 * 1000 * 1000});
+
+    QElapsedTimer timer;
+    timer.start();
+    const QImage longPixels = table.RowPixels(1);
+    const qint64 longMs = timer.restart();
+    const QImage shortPixels = table.RowPixels(2);
+    qInfo("row painted in %lld ms with a 10 MB text, %lld ms with 400 bytes", longMs, timer.elapsed());
+    QCOMPARE(longPixels, shortPixels);
+
+    const auto laidOut = [&table, column](int row) {
+        TextCountingDevice device(table.Grid().viewport()->size());
+        const QRect cell = table.Grid().visualRect(table.Grid().model()->index(row - 1, column));
+        table.Grid().viewport()->render(&device, cell.topLeft(), QRegion(cell));
+        return device.Characters();
+    };
+    const qsizetype characters = laidOut(1);
+    qInfo("%lld characters laid out", qlonglong(characters));
+    // The standard painting and the handler each draw the text once: a
+    // character a pixel of the cell's width, and a margin.
+    QVERIFY(characters > 0);
+    QVERIFY(characters <= 2 * (table.Grid().ColWidth(column) + 16));
+    QCOMPARE(characters, laidOut(2));
 }
 
 void TestColouring::outcomeColour_data()

@@ -11,6 +11,7 @@
 #include "tests/support/WindowDriver.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QScreen>
@@ -133,6 +134,11 @@ private slots:
     void restartRestoresEverything();
     void storedPositionOffScreenIsCentred_data();
     void storedPositionOffScreenIsCentred();
+    void extremeGeometryWithinTheScreen_data();
+    void extremeGeometryWithinTheScreen();
+    void extremeColumnWidthsBounded_data();
+    void extremeColumnWidthsBounded();
+    void longBadValueNamedByItsStart();
     void execStartsSweepBeforeShow();
     void malformedNumberStopsStartUp();
     void hostsBeyondMaxHostsLeftOutWithNotice();
@@ -238,6 +244,113 @@ void TestControlFileWindow::storedPositionOffScreenIsCentred()
         (form.frameGeometry().center() - ScreenArea().center()).manhattanLength() <= 4,
         qPrintable(
             QString("centre %1,%2").arg(form.frameGeometry().center().x()).arg(form.frameGeometry().center().y())));
+}
+
+void TestControlFileWindow::extremeGeometryWithinTheScreen_data()
+{
+    QTest::addColumn<QList<int>>("stored"); // height, width, top, left
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("placed"); // at the stored position, else centred
+
+    const QRect screen = ScreenArea();
+    const QList<int> usual{300, 500, screen.top() + 30, screen.left() + 40};
+    const auto with = [&usual](int index, int value) {
+        QList<int> stored = usual;
+        stored[index] = value;
+        return stored;
+    };
+    QTest::newRow("[Height] largest") << with(0, INT32_MAX) << QSize(500, screen.height()) << false;
+    QTest::newRow("[Height] smallest") << with(0, INT32_MIN) << QSize(500, 274) << true;
+    QTest::newRow("[Height] 0") << with(0, 0) << QSize(500, 274) << true;
+    QTest::newRow("[Width] largest") << with(1, INT32_MAX) << QSize(screen.width(), 300) << false;
+    QTest::newRow("[Width] smallest") << with(1, INT32_MIN) << QSize(450, 300) << true;
+    QTest::newRow("[Top] largest") << with(2, INT32_MAX) << QSize(500, 300) << false;
+    QTest::newRow("[Top] smallest") << with(2, INT32_MIN) << QSize(500, 300) << false;
+    QTest::newRow("[Left] largest") << with(3, INT32_MAX) << QSize(500, 300) << false;
+    QTest::newRow("[Left] smallest") << with(3, INT32_MIN) << QSize(500, 300) << false;
+    QTest::newRow("all largest") << QList<int>(4, INT32_MAX) << screen.size() << false;
+    QTest::newRow("all smallest") << QList<int>(4, INT32_MIN) << QSize(450, 274) << false;
+    QTest::newRow("the whole screen from its corner")
+        << QList<int>{INT32_MAX, INT32_MAX, screen.top(), screen.left()} << screen.size() << true;
+}
+
+// Whatever the file holds, the window opens within the screen: a size
+// brought within it (the frame, which the window manager adds, aside), a
+// position only where the whole window shows.
+void TestControlFileWindow::extremeGeometryWithinTheScreen()
+{
+    QFETCH(QList<int>, stored);
+    QFETCH(QSize, size);
+    QFETCH(bool, placed);
+    TControlFileContent content = Stored();
+    content.Height = stored[0];
+    content.Width = stored[1];
+    content.Top = stored[2];
+    content.Left = stored[3];
+    WriteFile(BytesOf(content));
+    TMainForm form;
+    QCOMPARE(form.size(), size);
+    Show(form);
+    QCOMPARE(form.size(), size);
+    if (placed)
+        QCOMPARE(form.pos(), QPoint(stored[3], stored[2]));
+    else
+        QVERIFY((form.frameGeometry().center() - ScreenArea().center()).manhattanLength() <= 4);
+    QCOMPARE(platform::Application::Messages(), QStringList{});
+}
+
+void TestControlFileWindow::extremeColumnWidthsBounded_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("width");
+
+    const int screen = ScreenArea().width();
+    QTest::newRow("largest") << INT32_MAX << screen;
+    QTest::newRow("past what a header section holds") << 1048576 << screen;
+    QTest::newRow("one past the screen") << screen + 1 << screen;
+    QTest::newRow("the screen's width") << screen << screen;
+    QTest::newRow("zero") << 0 << 0;
+    QTest::newRow("negative, the column keeps its own") << -1 << 120;
+    QTest::newRow("smallest, the column keeps its own") << INT32_MIN << 120;
+}
+
+// A stored column width is at most the screen's width, so that its right
+// border can always be brought into view; the filler column is fitted
+// without overflow whatever the five add up to.
+void TestControlFileWindow::extremeColumnWidthsBounded()
+{
+    QFETCH(int, stored);
+    QFETCH(int, width);
+    TControlFileContent content = Stored();
+    content.ColWidths.fill(stored);
+    WriteFile(BytesOf(content));
+    TMainForm form;
+    Show(form);
+    platform::TStringGrid &grid = *form.MainViewSGrid;
+    for (int column = 0; column < StoredColumns; ++column)
+        QCOMPARE(grid.ColWidth(column), width);
+    if (StoredColumns * width < grid.width())
+        QCOMPARE(grid.ColWidth(FillerColumn), grid.width() - StoredColumns * width);
+    form.resize(form.width() - 10, form.height());
+    QTRY_COMPARE(grid.width(), form.width() - 66);
+    QCOMPARE(platform::Application::Messages(), QStringList{});
+}
+
+// A value line of a megabyte that is no integer is named by its start, so
+// that the error box shows a line.
+void TestControlFileWindow::longBadValueNamedByItsStart()
+{
+    const QByteArray value(ControlFileSizeLimit - 100, '9');
+    WriteFile("[Height]\r\n300\r\n[pingWait]\r\n" + value + "\r\n");
+    QElapsedTimer timer;
+    timer.start();
+    TMainForm form;
+    qInfo("start-up with a %lld-byte bad value took %lld ms", qlonglong(value.size()), timer.elapsed());
+    const QStringList messages = platform::Application::Messages();
+    QCOMPARE(messages.size(), 1);
+    const QString start = "error: '" + QString(64, QLatin1Char('9'));
+    QCOMPARE(messages.first(), start + QStringLiteral("…' は整数ではありません."));
+    QCOMPARE(form.height(), 300);
 }
 
 void TestControlFileWindow::execStartsSweepBeforeShow()

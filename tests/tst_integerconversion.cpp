@@ -1,5 +1,8 @@
+#include "platform/text/Cp932.h"
 #include "platform/text/IntegerConversion.h"
+#include "platform/text/TextToInt.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using platform::EConvertError;
@@ -16,6 +19,8 @@ private slots:
     void refusesNonIntegers();
     void namesTheRefusedTextInTheMessage_data();
     void namesTheRefusedTextInTheMessage();
+    void longRefusedTextShownCut_data();
+    void longRefusedTextShownCut();
     void writesPlainDecimal_data();
     void writesPlainDecimal();
 };
@@ -115,6 +120,55 @@ void TestIntegerConversion::namesTheRefusedTextInTheMessage()
     } catch (const platform::Exception &error) {
         QVERIFY(dynamic_cast<const EConvertError *>(&error));
         QCOMPARE(QByteArray(error.what()), message);
+    }
+}
+
+void TestIntegerConversion::longRefusedTextShownCut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("typed"); // into the options dialog, else read from the control file
+    QTest::addColumn<QString>("shown");
+
+    const QString sixtyFour(64, QLatin1Char('9'));
+    const QString note = QStringLiteral("備考");
+    for (const bool typed : {false, true}) {
+        const char *from = typed ? "typed" : "read";
+        QTest::addRow("%s: 64 characters shown whole", from) << sixtyFour << typed << sixtyFour;
+        QTest::addRow("%s: 65 characters cut to 64", from)
+            << sixtyFour + QLatin1Char('x') << typed << sixtyFour + QStringLiteral("…");
+        QTest::addRow("%s: 10 MB cut to 64", from)
+            << QString(10 * 1000 * 1000, QLatin1Char('9')) << typed << sixtyFour + QStringLiteral("…");
+        QTest::addRow("%s: double-byte characters cut by character", from)
+            << note.repeated(1000) << typed << note.repeated(32) + QStringLiteral("…");
+    }
+    // Only the options dialog can be given what code page 932 lacks.
+    QTest::newRow("typed: a surrogate pair at the cut stays whole")
+        << QString(63, QLatin1Char('9')) + QStringLiteral("😀😀") << true
+        << QString(63, QLatin1Char('9')) + QStringLiteral("…");
+}
+
+// The message names a long text by its start, so that the error box lays
+// out a line, not megabytes.
+void TestIntegerConversion::longRefusedTextShownCut()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, typed);
+    QFETCH(QString, shown);
+    const std::string bytes = platform::ToCp932(text);
+
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        typed ? platform::TextToInt(text) : StrToInt(bytes);
+        QFAIL("no exception");
+    } catch (const EConvertError &error) {
+        qInfo("%lld characters refused in %lld ms", qlonglong(text.size()), timer.elapsed());
+        const QString message = QString::fromUtf8(error.what());
+        const QString suffix = QStringLiteral("' は整数ではありません");
+        QVERIFY(message.startsWith(QLatin1Char('\'')) && message.endsWith(suffix));
+        const QString named = message.mid(1, message.size() - 1 - suffix.size());
+        QVERIFY2(named.size() <= platform::ShownRefusedLength + 1, qPrintable(QString::number(named.size())));
+        QCOMPARE(named, shown);
     }
 }
 

@@ -3,7 +3,9 @@
 #include "platform/grid/DrawText.h"
 #include "platform/grid/StringGrid.h"
 #include "platform/text/Cp932.h"
+#include "tests/support/TextCountingDevice.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
@@ -120,6 +122,9 @@ QImage Drawn(const std::string &text, int length, QRect rect, unsigned format)
     return image;
 }
 
+// A cell's text area, as the main window's handler draws into it.
+QRect ShowingRect() { return QRect(4, 4, 116, 13); }
+
 // The smallest rectangle holding every pixel that is not white.
 QRect Ink(const QImage &image)
 {
@@ -165,6 +170,8 @@ private slots:
     void drawTextPlacesAndClips();
     void drawTextCountsBytesAndPrefixes_data();
     void drawTextCountsBytesAndPrefixes();
+    void drawTextLaysOutWhatTheRectShows_data();
+    void drawTextLaysOutWhatTheRectShows();
 
     void clickOffersTheCellUnderThePointer_data();
     void clickOffersTheCellUnderThePointer();
@@ -656,6 +663,72 @@ void TestStringGrid::drawTextCountsBytesAndPrefixes()
     const QImage image = Drawn(text, length, rect, format);
     QVERIFY(!Ink(image).isEmpty());
     QCOMPARE(image, Drawn(same, -1, rect, sameFormat));
+}
+
+void TestStringGrid::drawTextLaysOutWhatTheRectShows_data()
+{
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<unsigned>("format");
+    QTest::addColumn<qsizetype>("most");   // characters laid out
+    QTest::addColumn<std::string>("same"); // a text that draws the same pixels, or none
+
+    const QRect rect = ShowingRect();
+    // A character a pixel of width, a line a pixel of height, and the margin.
+    const qsizetype line = rect.width() + 16;
+    const qsizetype lines = rect.height() + 16;
+    const size_t tenMegabytes = 10 * 1000 * 1000;
+    const std::string host = ToCp932(QStringLiteral("192.0.2.1 本社ルータ"));
+    const std::string title = ToCp932(QStringLiteral("メッセージ"));
+    const unsigned oneLine = platform::DT_SINGLELINE | platform::DT_VCENTER;
+
+    QTest::newRow("an ordinary host, whole") << host << 0u << qsizetype(15) << host;
+    QTest::newRow("a header title centred, whole") << title << (platform::DT_CENTER | oneLine) << qsizetype(5) << title;
+    QTest::newRow("10 MB on one line, its start")
+        << std::string(tenMegabytes, '1') << 0u << line << std::string(1000, '1');
+    QTest::newRow("10 MB without prefixes")
+        << std::string(tenMegabytes, '&') << platform::DT_NOPREFIX << line << std::string(1000, '&');
+    QTest::newRow("10 MB of double ampersands, one each")
+        << std::string(tenMegabytes, '&') << 0u << line << std::string(1000, '&');
+    QTest::newRow("10 MB of double-byte characters") << ToCp932(QStringLiteral("備").repeated(tenMegabytes / 2)) << 0u
+                                                     << line << ToCp932(QStringLiteral("備").repeated(500));
+    QTest::newRow("10 MB of control characters")
+        << std::string(tenMegabytes, '\x01') << 0u << line << std::string(1000, '\x01');
+    QTest::newRow("10 MB right-aligned, its end")
+        << std::string(tenMegabytes, '1') + "2345" << (platform::DT_RIGHT | oneLine) << line
+        << std::string(996, '1') + "2345";
+    QTest::newRow("10 MB centred") << std::string(tenMegabytes, '1') << (platform::DT_CENTER | oneLine) << line
+                                   << std::string();
+    std::string manyLines;
+    for (int i = 0; i < 1000000; ++i)
+        manyLines += "x\r\n";
+    QTest::newRow("a million lines, the first") << manyLines << 0u << lines << manyLines.substr(0, 300);
+}
+
+// DrawTextA hands Qt no more of a text than the rect can show, however long
+// the text is, and what it shows is what the whole text would show.
+void TestStringGrid::drawTextLaysOutWhatTheRectShows()
+{
+    QFETCH(std::string, text);
+    QFETCH(unsigned, format);
+    QFETCH(qsizetype, most);
+    QFETCH(std::string, same);
+    const QRect rect = ShowingRect();
+
+    TextCountingDevice device(QSize(120, 50));
+    QElapsedTimer timer;
+    timer.start();
+    {
+        QPainter painter(&device);
+        QRect area = rect;
+        platform::DrawTextA(&painter, text, -1, area, format);
+    }
+    qInfo("%zu bytes laid out as %lld characters in %lld ms", text.size(), qlonglong(device.Characters()),
+          timer.elapsed());
+    QVERIFY2(device.Characters() <= most, qPrintable(QString::number(device.Characters())));
+    if (text.size() < 100)
+        QCOMPARE(device.Characters(), most);
+    if (!same.empty())
+        QCOMPARE(Drawn(text, -1, rect, format), Drawn(same, -1, rect, format));
 }
 
 void TestStringGrid::clickOffersTheCellUnderThePointer_data()

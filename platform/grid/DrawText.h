@@ -33,9 +33,13 @@ void InflateRect(QRect &rect, int dx, int dy);
 // over what is already there, clipped to rect. length counts bytes; -1 means
 // up to the first zero byte. Without DT_SINGLELINE line breaks start new
 // lines and DT_VCENTER/DT_BOTTOM have no effect; without DT_NOPREFIX "&x"
-// shows x underlined and "&&" one ampersand. rect is not changed. Returns
-// the height of the text drawn, or with DT_VCENTER/DT_BOTTOM on one line its
-// bottom's offset from rect's top; 0 when there is no painter.
+// shows x underlined and "&&" one ampersand. rect is not changed. Only what
+// rect can show is laid out: no more lines than it is pixels high and no
+// more characters a line than it is pixels wide, each with a margin of 16;
+// a longer line keeps its start, its end when right-aligned, its middle
+// when centred. Returns the height of the lines laid out, or with
+// DT_VCENTER/DT_BOTTOM on one line its bottom's offset from rect's top; 0
+// when there is no painter.
 int DrawTextA(QPainter *dc, const std::string &text, int length, QRect &rect, unsigned format);
 
 } // namespace platform

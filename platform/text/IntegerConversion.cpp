@@ -72,12 +72,19 @@ int32_t StrToInt(const std::string &text)
 {
     if (const auto value = Parse(text))
         return *value;
-    throw NotAnInteger(FromCp932(text));
+    // Two bytes a character at most: enough of a long text to show it cut.
+    throw NotAnInteger(FromCp932(text.substr(0, static_cast<size_t>(2 * (ShownRefusedLength + 1)))));
 }
 
 EConvertError NotAnInteger(const QString &text)
 {
-    return EConvertError("'" + text.toStdString() + "' は整数ではありません");
+    QString shown = text;
+    if (shown.size() > ShownRefusedLength) {
+        // Never half a surrogate pair.
+        shown.truncate(shown[ShownRefusedLength - 1].isHighSurrogate() ? ShownRefusedLength - 1 : ShownRefusedLength);
+        shown += QStringLiteral("…");
+    }
+    return EConvertError("'" + shown.toStdString() + "' は整数ではありません");
 }
 
 std::string IntToStr(int32_t value) { return std::to_string(value); }

@@ -19,7 +19,12 @@ public:
 // a 32-bit pattern. Anything else raises EConvertError.
 int32_t StrToInt(const std::string &text);
 
-// The error for a text, as typed, that is not an integer.
+// The most characters of a refused text its message shows: far more than
+// any integer needs, few enough for a message box to lay out at once.
+constexpr qsizetype ShownRefusedLength = 64;
+
+// The error for a text, as typed, that is not an integer. A text longer than
+// ShownRefusedLength shows its first characters and "…".
 EConvertError NotAnInteger(const QString &text);
 
 // Plain decimal, with a minus sign for negative values.
