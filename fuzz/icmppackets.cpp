@@ -1,7 +1,8 @@
 // Received ICMP bytes as either socket kind delivers them. libFuzzer hands
 // over a buffer of exactly the input's size, so AddressSanitizer catches any
 // read past the packet; the checks below catch a reply that claims bytes the
-// packet does not have, or one the two readers disagree about.
+// packet does not have, one the two readers disagree about, or a raw reply
+// taken with a checksum that does not verify.
 #include "platform/net/IcmpPackets.h"
 
 #include <cstdlib>
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         const size_t ipHeaderSize = reply->DataOffset - EchoHeaderSize;
         Require(ipHeaderSize >= 20 && ipHeaderSize == static_cast<size_t>(bytes[0] & 0x0F) * 4);
         Require(reply->Ttl == bytes[8]);
+        Require(Checksum(bytes + ipHeaderSize, size - ipHeaderSize) == 0);
         // Past the IP header, a raw reply is what a datagram socket delivers.
         const auto inner = ReadDatagramReply(bytes + ipHeaderSize, size - ipHeaderSize);
         Require(inner && SameHeader(inner->Header, reply->Header) && inner->DataSize == reply->DataSize);

@@ -1,31 +1,55 @@
-// Reading received ICMP bytes (untrusted input) and mapping ICMP errors.
+// Reading received ICMP bytes and control messages (untrusted input) and
+// mapping ICMP errors.
+#include "platform/net/IcmpControlMessages.h"
 #include "platform/net/IcmpLibrary.h"
 #include "platform/net/IcmpPackets.h"
 
 #include <QTest>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <ctime> // struct timespec, which linux/errqueue.h uses undeclared
+#include <linux/errqueue.h>
+#include <netinet/in.h>
+#include <netinet/ip.h>
+#include <sys/socket.h>
 
 using Bytes = std::vector<uint8_t>;
 Q_DECLARE_METATYPE(Bytes)
 
 namespace {
 
+// Options, if the length asks for them, are no-operations: not zeros, so a
+// checksum that took them in would not verify.
 Bytes IpHeader(uint8_t versionAndLength, uint8_t ttl)
 {
-    Bytes header(static_cast<size_t>(versionAndLength & 0x0F) * 4, 0);
-    if (header.size() < 20)
-        header.resize(20);
+    Bytes header(20, 0);
+    header.resize(std::max<size_t>(header.size(), static_cast<size_t>(versionAndLength & 0x0F) * 4), IPOPT_NOP);
     header[0] = versionAndLength;
     header[8] = ttl;
     return header;
 }
 
+// An ICMP message of this type and code in the form of an echo, its checksum
+// made anew.
 Bytes EchoReply(uint16_t identifier, uint16_t sequence, size_t dataSize, uint8_t type = 0, uint8_t code = 0)
 {
     Bytes data(dataSize, 0xA7);
     Bytes packet = platform::icmp::BuildEchoRequest(identifier, sequence, data.data(), data.size());
     packet[0] = type;
     packet[1] = code;
+    packet[2] = packet[3] = 0;
+    const uint16_t sum = platform::icmp::Checksum(packet.data(), packet.size());
+    packet[2] = static_cast<uint8_t>(sum >> 8);
+    packet[3] = static_cast<uint8_t>(sum);
     return packet;
+}
+
+Bytes Changed(Bytes bytes, size_t at)
+{
+    bytes[at] ^= 0x10;
+    return bytes;
 }
 
 Bytes Joined(Bytes first, const Bytes &second)
@@ -33,6 +57,64 @@ Bytes Joined(Bytes first, const Bytes &second)
     first.insert(first.end(), second.begin(), second.end());
     return first;
 }
+
+Bytes Cut(Bytes bytes, size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+template <typename T>
+Bytes BytesOf(const T &value)
+{
+    Bytes bytes(sizeof value);
+    std::memcpy(bytes.data(), &value, sizeof value);
+    return bytes;
+}
+
+// A control message as the kernel lays it out, padded to the next one; its
+// cmsg_len may claim another length.
+Bytes ControlMessage(int level, int type, const Bytes &data, size_t claimed = 0)
+{
+    Bytes message(CMSG_SPACE(data.size()), 0);
+    cmsghdr header{};
+    header.cmsg_len = claimed ? claimed : CMSG_LEN(data.size());
+    header.cmsg_level = level;
+    header.cmsg_type = type;
+    std::memcpy(message.data(), &header, sizeof header);
+    std::copy(data.begin(), data.end(), message.begin() + CMSG_LEN(0));
+    return message;
+}
+
+Bytes TtlMessage(int ttl) { return ControlMessage(SOL_IP, IP_TTL, BytesOf(ttl)); }
+
+sock_extended_err QueuedError(uint8_t origin, uint8_t type, uint8_t code, uint32_t error)
+{
+    sock_extended_err queued{};
+    queued.ee_errno = error;
+    queued.ee_origin = origin;
+    queued.ee_type = type;
+    queued.ee_code = code;
+    return queued;
+}
+
+sockaddr_in Sender(sa_family_t family, const char *address)
+{
+    sockaddr_in sender{};
+    sender.sin_family = family;
+    sender.sin_addr.s_addr = inet_addr(address);
+    return sender;
+}
+
+// IP_RECVERR as ip_recv_error writes it: the error, then its sender.
+Bytes ErrorMessage(const sock_extended_err &error, const sockaddr_in &sender, size_t claimed = 0)
+{
+    return ControlMessage(SOL_IP, IP_RECVERR, Joined(BytesOf(error), BytesOf(sender)), claimed);
+}
+
+const sock_extended_err Unreachable = QueuedError(SO_EE_ORIGIN_ICMP, 3, 1, EHOSTUNREACH);
+const sock_extended_err TooBig = QueuedError(SO_EE_ORIGIN_LOCAL, 0, 0, EMSGSIZE);
+const sockaddr_in Router = Sender(AF_INET, "198.18.0.1");
 
 } // namespace
 
@@ -74,6 +156,11 @@ private slots:
         QTest::newRow("echo request, not reply") << Joined(IpHeader(0x45, 61), EchoReply(7, 9, 8, 8)) << false << 0;
         QTest::newRow("reply with a code") << Joined(IpHeader(0x45, 61), EchoReply(7, 9, 8, 0, 1)) << false << 0;
         QTest::newRow("error message") << Joined(IpHeader(0x45, 61), EchoReply(7, 9, 28, 11)) << false << 0;
+        // The checksum, over the whole ICMP message and nothing before it.
+        const Bytes oddReply = Joined(IpHeader(0x45, 61), EchoReply(7, 9, 63));
+        QTest::newRow("reply of odd length") << oddReply << true << 63;
+        QTest::newRow("checksum broken") << Changed(Joined(IpHeader(0x45, 61), reply), 23) << false << 0;
+        QTest::newRow("odd last byte changed") << Changed(oddReply, oddReply.size() - 1) << false << 0;
     }
 
     void rawReplies()
@@ -101,6 +188,79 @@ private slots:
         QCOMPARE(read->DataSize, size_t{10});
         QVERIFY(!platform::icmp::ReadDatagramReply(reply.data(), 7));
         QVERIFY(!platform::icmp::ReadDatagramReply(nullptr, 0));
+    }
+
+    void receivedTtl_data()
+    {
+        QTest::addColumn<Bytes>("control");
+        QTest::addColumn<int>("ttl"); // -1: none
+
+        const Bytes tos = ControlMessage(SOL_IP, IP_TOS, {0x10}); // 1 byte of data, then padding
+        QTest::newRow("IP_TTL") << TtlMessage(61) << 61;
+        QTest::newRow("IP_TTL after a message with padding") << Joined(tos, TtlMessage(61)) << 61;
+        QTest::newRow("TTL of another level") << ControlMessage(SOL_SOCKET, IP_TTL, BytesOf(61)) << -1;
+        QTest::newRow("IP_TTL shorter than an int") << ControlMessage(SOL_IP, IP_TTL, {61}) << -1;
+        QTest::newRow("cmsg_len past the buffer")
+            << ControlMessage(SOL_IP, IP_TTL, BytesOf(61), CMSG_LEN(sizeof(int)) + 64) << -1;
+        QTest::newRow("second message cut short") << Cut(Joined(tos, TtlMessage(61)), tos.size() + CMSG_LEN(2)) << -1;
+        QTest::newRow("cmsg_len below a header, then IP_TTL")
+            << Joined(ControlMessage(SOL_IP, IP_TOS, {}, 1), TtlMessage(61)) << -1;
+        QTest::newRow("shorter than a header") << Cut(TtlMessage(61), CMSG_LEN(0) - 1) << -1;
+    }
+
+    void receivedTtl()
+    {
+        QFETCH(Bytes, control);
+        QFETCH(int, ttl);
+        const auto read = platform::icmp::ReadReceivedTtl(control.data(), control.size());
+        QCOMPARE(read ? *read : -1, ttl);
+    }
+
+    void queuedError_data()
+    {
+        QTest::addColumn<Bytes>("control");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<int>("origin");
+        QTest::addColumn<int>("errorNumber");
+        QTest::addColumn<QString>("offender"); // empty: none
+
+        const Bytes unreachable = ErrorMessage(Unreachable, Router);
+        const int icmp = SO_EE_ORIGIN_ICMP;
+        QTest::newRow("ICMP error and its sender") << unreachable << true << icmp << EHOSTUNREACH << "198.18.0.1";
+        QTest::newRow("local error, sender unset")
+            << ErrorMessage(TooBig, Sender(AF_UNSPEC, "0.0.0.0")) << true << int{SO_EE_ORIGIN_LOCAL} << EMSGSIZE << "";
+        QTest::newRow("no room for the sender")
+            << ControlMessage(SOL_IP, IP_RECVERR, BytesOf(Unreachable)) << true << icmp << EHOSTUNREACH << "";
+        QTest::newRow("sender past cmsg_len")
+            << ErrorMessage(Unreachable, Router, CMSG_LEN(sizeof(sock_extended_err) + 8)) << true << icmp
+            << EHOSTUNREACH << "";
+        QTest::newRow("after IP_TTL") << Joined(TtlMessage(61), unreachable) << true << icmp << EHOSTUNREACH
+                                      << "198.18.0.1";
+        QTest::newRow("cmsg_len past the buffer")
+            << Cut(unreachable, CMSG_LEN(sizeof(sock_extended_err))) << false << 0 << 0 << "";
+        QTest::newRow("second message cut short")
+            << Cut(Joined(TtlMessage(61), unreachable), CMSG_SPACE(sizeof(int)) + CMSG_LEN(8)) << false << 0 << 0 << "";
+    }
+
+    void queuedError()
+    {
+        QFETCH(Bytes, control);
+        QFETCH(bool, found);
+        QFETCH(int, origin);
+        QFETCH(int, errorNumber);
+        QFETCH(QString, offender);
+        const auto error = platform::icmp::ReadQueuedError(control.data(), control.size());
+        QCOMPARE(bool(error), found);
+        if (!error)
+            return;
+        QCOMPARE(int{error->Origin}, origin);
+        QCOMPARE(error->Errno, uint32_t(errorNumber));
+        if (origin == SO_EE_ORIGIN_ICMP) {
+            QCOMPARE(error->Type, uint8_t{3});
+            QCOMPARE(error->Code, uint8_t{1});
+        }
+        in_addr sender{error->Offender.value_or(0)};
+        QCOMPARE(error->Offender ? QString::fromLatin1(inet_ntoa(sender)) : QString(), offender);
     }
 
     void errorStatuses_data()

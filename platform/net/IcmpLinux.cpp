@@ -2,6 +2,7 @@
 // read and checked.
 #include "platform/net/IcmpLibrary.h"
 
+#include "platform/net/IcmpControlMessages.h"
 #include "platform/net/IcmpPackets.h"
 #include "platform/net/IcmpSocket.h"
 #include "platform/net/LastError.h"
@@ -65,18 +66,6 @@ bool IcmpCloseHandle(HANDLE handle)
     return true;
 }
 
-uint8_t ReceivedTtl(msghdr &message)
-{
-    for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
-        if (c->cmsg_level == SOL_IP && c->cmsg_type == IP_TTL && c->cmsg_len >= CMSG_LEN(sizeof(int))) {
-            int ttl = 0;
-            std::memcpy(&ttl, CMSG_DATA(c), sizeof ttl);
-            return static_cast<uint8_t>(ttl);
-        }
-    }
-    return 0;
-}
-
 // A header for recvmsg: one buffer of data, the peer's address and room for
 // control messages.
 msghdr ReceivingInto(sockaddr_in &peer, iovec &data, char *control, size_t controlSize)
@@ -114,7 +103,8 @@ bool ReadReply(const PendingEcho &echo)
     record.RTT = ElapsedMilliseconds(echo);
     record.DataSize = static_cast<uint16_t>(reply->DataSize);
     record.Data = sizeof record;
-    record.Options.Ttl = socket.Raw ? reply->Ttl : ReceivedTtl(message);
+    record.Options.Ttl =
+        socket.Raw ? reply->Ttl : icmp::ReadReceivedTtl(message.msg_control, message.msg_controllen).value_or(0);
     WriteRecord(echo.ReplyBuffer, record);
     const size_t room = echo.ReplySize - sizeof record;
     std::memcpy(echo.ReplyBuffer + sizeof record, socket.Received.data() + reply->DataOffset,
@@ -132,7 +122,9 @@ int32_t StatusOfLocalError(int error)
 }
 
 // Reads one entry of the error queue; true when it was about the pending
-// echo. The entry quotes the ICMP header of the request it concerns.
+// echo. The entry quotes the ICMP header of the request it concerns. The
+// kernel queues an ICMP error only once its checksum verified, so unlike a
+// raw reply it needs no second check here.
 bool ReadError(const PendingEcho &echo)
 {
     uint8_t quoted[64];
@@ -154,28 +146,16 @@ bool ReadError(const PendingEcho &echo)
         target.sin_addr.s_addr != echo.Destination)
         return false;
 
-    for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
-        if (c->cmsg_level != SOL_IP || c->cmsg_type != IP_RECVERR || c->cmsg_len < CMSG_LEN(sizeof(sock_extended_err)))
-            continue;
-        sock_extended_err error;
-        std::memcpy(&error, CMSG_DATA(c), sizeof error);
-        TICMPECHO record;
-        record.Status = error.ee_origin == SO_EE_ORIGIN_ICMP ? StatusOfIcmpError(error.ee_type, error.ee_code)
-                                                             : StatusOfLocalError(static_cast<int>(error.ee_errno));
-        const size_t offenderAt =
-            reinterpret_cast<const uint8_t *>(SO_EE_OFFENDER(reinterpret_cast<sock_extended_err *>(CMSG_DATA(c)))) -
-            reinterpret_cast<const uint8_t *>(c);
-        if (c->cmsg_len >= offenderAt + sizeof(sockaddr_in)) {
-            sockaddr_in offender;
-            std::memcpy(&offender, reinterpret_cast<const uint8_t *>(c) + offenderAt, sizeof offender);
-            if (offender.sin_family == AF_INET)
-                record.Address = offender.sin_addr.s_addr;
-        }
-        record.RTT = ElapsedMilliseconds(echo);
-        WriteRecord(echo.ReplyBuffer, record);
-        return true;
-    }
-    return false;
+    const auto error = icmp::ReadQueuedError(message.msg_control, message.msg_controllen);
+    if (!error)
+        return false;
+    TICMPECHO record;
+    record.Address = error->Offender.value_or(0);
+    record.Status = error->Origin == SO_EE_ORIGIN_ICMP ? StatusOfIcmpError(error->Type, error->Code)
+                                                       : StatusOfLocalError(static_cast<int>(error->Errno));
+    record.RTT = ElapsedMilliseconds(echo);
+    WriteRecord(echo.ReplyBuffer, record);
+    return true;
 }
 
 uint32_t Fail(int32_t status)

@@ -75,6 +75,10 @@ std::optional<EchoReply> ReadRawReply(const uint8_t *bytes, size_t size)
     const size_t headerSize = static_cast<size_t>(bytes[0] & 0x0F) * 4;
     if (headerSize < MinIpHeaderSize || size < headerSize + EchoHeaderSize)
         return std::nullopt;
+    // A raw socket gets its copy before the kernel's ICMP layer checks the
+    // checksum, so a corrupt or forged reply reaches us unchecked.
+    if (Checksum(bytes + headerSize, size - headerSize) != 0)
+        return std::nullopt;
     auto reply = ReadReplyAt(bytes, size, headerSize);
     if (reply)
         reply->Ttl = bytes[8];

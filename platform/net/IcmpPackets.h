@@ -34,9 +34,11 @@ struct EchoReply {
     size_t DataSize = 0;
 };
 
-// An echo reply (type 0) as a datagram socket delivers it: ICMP alone.
+// An echo reply (type 0) as a datagram socket delivers it: ICMP alone, its
+// checksum verified by the kernel.
 std::optional<EchoReply> ReadDatagramReply(const uint8_t *bytes, size_t size);
-// An echo reply as a raw socket delivers it: IPv4 header, then ICMP.
+// An echo reply as a raw socket delivers it: IPv4 header, then ICMP, whose
+// checksum the kernel has not checked yet, so we do.
 std::optional<EchoReply> ReadRawReply(const uint8_t *bytes, size_t size);
 
 } // namespace platform::icmp
