@@ -4,6 +4,8 @@
 #include "platform/files/FileStream.h"
 #include "platform/files/StreamErrors.h"
 #include "platform/files/StringList.h"
+#include "tests/support/CapabilityDropped.h"
+#include "tests/support/FileOwnership.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/OtherInstance.h"
 
@@ -15,6 +17,7 @@
 #include <QTest>
 #include <fcntl.h>
 #include <functional>
+#include <linux/capability.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +52,23 @@ QStringList Entries()
 }
 
 bool Root() { return ::geteuid() == 0; }
+
+// The file a link aims at: root's alone, in a directory of root's alone.
+const QString RootFile = "private/secret";
+const QByteArray RootContent = "root only\r\n";
+
+// A chain of links of ours: the name, then "c1" to "c<count - 1>", the last
+// pointing at the target.
+void MakeChain(int count, const QString &target)
+{
+    QString name = "quorvel.ini";
+    for (int link = 1; link < count; ++link) {
+        const QString next = "c" + QString::number(link);
+        MakeLinkOf(::geteuid(), next, name);
+        name = next;
+    }
+    MakeLinkOf(::geteuid(), target, name);
+}
 
 // The id of a process that has ended and been reaped.
 qint64 EndedProcess()
@@ -90,6 +110,10 @@ private slots:
     void abandonedReplacementKeepsOldFile();
     void createRefused_data();
     void createRefused();
+    void followsOnlyPermittedLinks_data();
+    void followsOnlyPermittedLinks();
+    void ownerNotKeptSavesNothing_data();
+    void ownerNotKeptSavesNothing();
     void fullDiskKeepsOldFile();
     void waitsForAnotherInstance_data();
     void waitsForAnotherInstance();
@@ -197,6 +221,11 @@ void TestPlatformFiles::replacesWhole_data()
         WriteFile("real.ini", OldContent);
         QFile::link("real.ini", "quorvel.ini");
     }) << "real.ini" << int(0666 & ~mask);
+    // Nothing to write through: the link gives way to the file.
+    QTest::newRow("dangling link") << Setup([] { QFile::link("missing.ini", "quorvel.ini"); }) << "quorvel.ini"
+                                   << int(0666 & ~mask);
+    QTest::newRow("link into a missing directory")
+        << Setup([] { QFile::link("missing/real.ini", "quorvel.ini"); }) << "quorvel.ini" << int(0666 & ~mask);
 }
 
 void TestPlatformFiles::replacesWhole()
@@ -278,6 +307,133 @@ void TestPlatformFiles::createRefused()
     ::chmod(".", 0700);
     QCOMPARE(Entries(), before);
     QCOMPARE(ReadFile("quorvel.ini"), old);
+}
+
+void TestPlatformFiles::followsOnlyPermittedLinks_data()
+{
+    QTest::addColumn<Setup>("setup");       // the links, in the scratch directory
+    QTest::addColumn<int>("directoryMode"); // of the scratch directory
+    QTest::addColumn<bool>("refused");      // else written through to RootFile
+
+    QTest::newRow("another user's link in a sticky world-writable directory")
+        << Setup([] { MakeLinkOf(OtherUser, RootFile, "quorvel.ini"); }) << 01777 << true;
+    QTest::newRow("our own link there") << Setup([] { MakeLinkOf(::geteuid(), RootFile, "quorvel.ini"); }) << 01777
+                                        << false;
+    QTest::newRow("the directory owner's link there") << Setup([] {
+        QCOMPARE(::chown(".", OtherUser, OtherGroup), 0);
+        MakeLinkOf(OtherUser, RootFile, "quorvel.ini");
+    }) << 01777 << false;
+    QTest::newRow("another user's link, directory not sticky")
+        << Setup([] { MakeLinkOf(OtherUser, RootFile, "quorvel.ini"); }) << 0777 << false;
+    QTest::newRow("another user's link, sticky directory not world-writable")
+        << Setup([] { MakeLinkOf(OtherUser, RootFile, "quorvel.ini"); }) << 01775 << false;
+    QTest::newRow("a chain whose second link is another user's") << Setup([] {
+        MakeLinkOf(::geteuid(), "second", "quorvel.ini");
+        MakeLinkOf(OtherUser, RootFile, "second");
+    }) << 01777 << true;
+    QTest::newRow("an absolute link to another user's link") << Setup([] {
+        MakeLinkOf(::geteuid(), QDir::current().absoluteFilePath("second"), "quorvel.ini");
+        MakeLinkOf(OtherUser, QDir::current().absoluteFilePath(RootFile), "second");
+    }) << 01777 << true;
+    QTest::newRow("another user's link among the target's directories") << Setup([] {
+        MakeLinkOf(::geteuid(), "hop/secret", "quorvel.ini");
+        MakeLinkOf(OtherUser, "private", "hop");
+    }) << 01777 << true;
+    QTest::newRow("another user's directory link, left at once by '..'") << Setup([] {
+        MakeLinkOf(::geteuid(), "hop/../private/secret", "quorvel.ini");
+        MakeLinkOf(OtherUser, "private", "hop");
+    }) << 01777 << true;
+    // Read as text, "hop/.." would be the scratch directory and its decoy.
+    QTest::newRow("'..' after a directory link is the target's parent") << Setup([] {
+        QVERIFY(QDir().mkdir("private/inner"));
+        MakeLinkOf(::geteuid(), "private/inner", "hop");
+        MakeLinkOf(::geteuid(), "hop/../secret", "quorvel.ini");
+        WriteFile("secret", RootContent);
+    }) << 01777 << false;
+    QTest::newRow("a loop") << Setup([] {
+        MakeLinkOf(::geteuid(), "loop", "quorvel.ini");
+        MakeLinkOf(::geteuid(), "quorvel.ini", "loop");
+    }) << 0700 << true;
+    QTest::newRow("a chain of 40 links") << Setup([] { MakeChain(40, RootFile); }) << 0700 << false;
+    QTest::newRow("a chain of 41 links") << Setup([] { MakeChain(41, RootFile); }) << 0700 << true;
+    QTest::newRow("another user's dangling link")
+        << Setup([] { MakeLinkOf(OtherUser, "missing", "quorvel.ini"); }) << 01777 << true;
+}
+
+// Root saves as the kernel with fs.protected_symlinks lets it open a file
+// for writing, whatever the sysctl says: another user's link in a shared
+// directory such as /tmp never leads root's save to a file of its choosing.
+void TestPlatformFiles::followsOnlyPermittedLinks()
+{
+    QFETCH(Setup, setup);
+    QFETCH(int, directoryMode);
+    QFETCH(bool, refused);
+    if (!Root())
+        QSKIP("links of another user need root");
+    QVERIFY(QDir().mkdir("private"));
+    MakePrivateFile(RootFile, RootContent);
+    setup();
+    QCOMPARE(::chmod(".", static_cast<mode_t>(directoryMode)), 0);
+    const QStringList before = Entries();
+    const QString ownership = OwnershipOf(RootFile);
+
+    platform::TStringList lines;
+    lines.Add("new");
+    try {
+        lines.SaveToFile(Name);
+        QVERIFY2(!refused, "saved");
+        QCOMPARE(ReadFile(RootFile), QByteArray("new\r\n"));
+    } catch (const platform::EFCreateError &error) {
+        QVERIFY2(refused, error.what());
+        QCOMPARE(QString::fromUtf8(error.what()), QString("ファイル quorvel.ini を作成できません"));
+        QCOMPARE(ReadFile(RootFile), RootContent);
+    }
+    QCOMPARE(OwnershipOf(RootFile), ownership);
+    QCOMPARE(Entries(), before);
+    QVERIFY(QFileInfo("quorvel.ini").isSymLink());
+    QCOMPARE(QDir("private").entryList(QDir::Files | QDir::Hidden), QStringList{"secret"});
+}
+
+void TestPlatformFiles::ownerNotKeptSavesNothing_data()
+{
+    QTest::addColumn<Setup>("save");
+    QTest::addColumn<QString>("refusedName");
+
+    QTest::newRow("replacing the file") << Setup([] {
+        const CapabilityDropped noChown(CAP_CHOWN);
+        platform::TStringList lines;
+        lines.Add("new");
+        lines.SaveToFile(Name);
+    }) << "quorvel.ini";
+    QTest::newRow("copying it aside") << Setup([] {
+        platform::TFileReplacement file(Name);
+        const CapabilityDropped noChown(CAP_CHOWN);
+        platform::TFileReplacement copy("quorvel.ini.bak");
+        file.CopyOldTo(copy);
+        copy.Commit();
+    }) << "quorvel.ini.bak";
+}
+
+// Root that may not give the new file the old one's owner (no CAP_CHOWN, as
+// in a confined service) saves nothing rather than change who may read it.
+void TestPlatformFiles::ownerNotKeptSavesNothing()
+{
+    QFETCH(Setup, save);
+    QFETCH(QString, refusedName);
+    if (!Root())
+        QSKIP("files of another user need root");
+    WriteFile("quorvel.ini", OldContent);
+    QCOMPARE(::chown("quorvel.ini", OtherUser, OtherGroup), 0);
+    QCOMPARE(::chmod("quorvel.ini", 0640), 0);
+    try {
+        save();
+        QFAIL("saved");
+    } catch (const platform::EFCreateError &error) {
+        QCOMPARE(QString::fromUtf8(error.what()), "ファイル " + refusedName + " を作成できません");
+    }
+    QCOMPARE(ReadFile("quorvel.ini"), OldContent);
+    QCOMPARE(OwnershipOf("quorvel.ini"), QString("65534:65534 0640"));
+    QCOMPARE(Entries(), QStringList{"quorvel.ini"});
 }
 
 void TestPlatformFiles::fullDiskKeepsOldFile()

@@ -14,10 +14,11 @@ namespace {
 // Short against the wait, long against the system calls.
 constexpr std::chrono::milliseconds RetryInterval{10};
 
-bool NamesFile(const std::string &name, const struct stat &file)
+bool NamesFile(int directory, const std::string &name, int flags, const struct stat &file)
 {
     struct stat named {};
-    return ::stat(name.c_str(), &named) == 0 && named.st_dev == file.st_dev && named.st_ino == file.st_ino;
+    return ::fstatat(directory, name.c_str(), &named, flags & O_NOFOLLOW ? AT_SYMLINK_NOFOLLOW : 0) == 0 &&
+           named.st_dev == file.st_dev && named.st_ino == file.st_ino;
 }
 
 int Fail(int fd, int error)
@@ -29,11 +30,13 @@ int Fail(int fd, int error)
 
 } // namespace
 
-int OpenLocked(const std::string &name, int flags)
+int OpenLocked(const std::string &name, int flags) { return OpenLockedAt(AT_FDCWD, name, flags); }
+
+int OpenLockedAt(int directory, const std::string &name, int flags)
 {
     const auto deadline = std::chrono::steady_clock::now() + LockWait;
     for (;;) {
-        const int fd = ::open(name.c_str(), flags);
+        const int fd = ::openat(directory, name.c_str(), flags);
         if (fd < 0)
             return -1;
         struct stat file {};
@@ -48,7 +51,7 @@ int OpenLocked(const std::string &name, int flags)
                 return Fail(fd, EWOULDBLOCK);
             std::this_thread::sleep_for(RetryInterval);
         }
-        if (NamesFile(name, file))
+        if (NamesFile(directory, name, flags, file))
             return fd;
         if (std::chrono::steady_clock::now() >= deadline)
             return Fail(fd, EWOULDBLOCK);

@@ -17,5 +17,8 @@ constexpr std::chrono::milliseconds LockWait{2000};
 // errno: ENOENT when there is no such file, EINVAL for anything but a
 // regular file, EWOULDBLOCK when the lock stayed held, else the open's.
 int OpenLocked(const std::string &name, int flags);
+// The same for a name in the directory (a descriptor, or AT_FDCWD). With
+// O_NOFOLLOW the name is the file's own entry: a link there is ELOOP.
+int OpenLockedAt(int directory, const std::string &name, int flags);
 
 } // namespace platform

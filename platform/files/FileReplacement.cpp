@@ -5,8 +5,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <climits>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
@@ -20,32 +18,8 @@ namespace platform {
 
 namespace {
 
-// The file a name stands for: a link's target, or the name itself.
-std::string ResolvedTarget(const std::string &fileName)
-{
-    struct stat entry {};
-    if (::lstat(fileName.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode))
-        return fileName;
-    char resolved[PATH_MAX];
-    return ::realpath(fileName.c_str(), resolved) ? std::string(resolved) : fileName;
-}
-
-std::string DirectoryOf(const std::string &path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string &path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Temporary files are named ".<target's name>.<pid>-<n>" beside the target.
-std::string TemporaryPrefix(const std::string &target) { return "." + BaseNameOf(target) + "."; }
+// Temporary files are named ".<entry's name>.<pid>-<n>" beside the entry.
+std::string TemporaryPrefix(const TReplacedEntry &entry) { return "." + entry.Name() + "."; }
 
 // The value of a text of decimal digits alone, if it fits.
 std::optional<int> DecimalOf(std::string_view text)
@@ -74,11 +48,15 @@ std::optional<pid_t> TemporaryOwner(std::string_view name, const std::string &pr
 // Removes the temporary files that replacements of the target left behind
 // when their process was killed before it could: those whose process no
 // longer runs. One that runs, this one included, may be writing its own.
-void RemoveOrphanedTemporaries(const std::string &target)
+void RemoveOrphanedTemporaries(const TReplacedEntry &target)
 {
-    DIR *directory = ::opendir(DirectoryOf(target).c_str());
-    if (!directory)
+    const int listed = ::openat(target.Directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *directory = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!directory) {
+        if (listed >= 0)
+            ::close(listed);
         return;
+    }
     const std::string prefix = TemporaryPrefix(target);
     while (const dirent *entry = ::readdir(directory)) {
         const auto owner = TemporaryOwner(entry->d_name, prefix);
@@ -91,13 +69,13 @@ void RemoveOrphanedTemporaries(const std::string &target)
 }
 
 // A new file beside the target, created with the mode a plain create would
-// give (0666 less the umask).
-int CreateTemporary(const std::string &target, std::string &name)
+// give (0666 less the umask). O_EXCL: never through a link put in its way.
+int CreateTemporary(const TReplacedEntry &target, std::string &name)
 {
-    const std::string stem = DirectoryOf(target) + "/" + TemporaryPrefix(target) + std::to_string(::getpid());
+    const std::string stem = TemporaryPrefix(target) + std::to_string(::getpid());
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = stem + "-" + std::to_string(attempt);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::openat(target.Directory(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -105,29 +83,48 @@ int CreateTemporary(const std::string &target, std::string &name)
 }
 
 // The old file, readable where the permissions allow, so that a caller can
-// keep a copy of it.
-int OpenOld(const std::string &target)
+// keep a copy of it. A link to nothing has none; a link found in the entry's
+// place since it was resolved is not followed (ELOOP).
+int OpenOld(const TReplacedEntry &target)
 {
-    constexpr int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    const int fd = OpenLocked(target, O_RDWR | flags);
-    return fd < 0 && errno == EACCES ? OpenLocked(target, O_WRONLY | flags) : fd;
+    if (target.DanglingLink()) {
+        errno = ENOENT;
+        return -1;
+    }
+    constexpr int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+    const int fd = OpenLockedAt(target.Directory(), target.Name(), O_RDWR | flags);
+    return fd < 0 && errno == EACCES ? OpenLockedAt(target.Directory(), target.Name(), O_WRONLY | flags) : fd;
+}
+
+// Gives a new file the old one's permissions and, when root saves it, its
+// owner and group, so that a save never changes who may read the file. The
+// owner first: a change of owner may clear the set-ID bits.
+bool TakeOver(int fd, const struct stat &old)
+{
+    struct stat made {};
+    if (::fstat(fd, &made) != 0)
+        return false;
+    if (::geteuid() == 0 && (made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+        ::fchown(fd, made.st_uid != old.st_uid ? old.st_uid : static_cast<uid_t>(-1),
+                 made.st_gid != old.st_gid ? old.st_gid : static_cast<gid_t>(-1)) != 0)
+        return false;
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
 } // namespace
 
-TFileReplacement::TFileReplacement(const std::string &fileName) : FileName(fileName), Target(ResolvedTarget(fileName))
+TFileReplacement::TFileReplacement(const std::string &fileName) : FileName(fileName), Target(fileName)
 {
+    if (Target.Refused())
+        throw EFCreateError(FileName);
     OldFd = OpenOld(Target);
     const bool exists = OldFd >= 0;
-    struct stat old {};
-    const bool replaceable = exists ? ::fstat(OldFd, &old) == 0 : errno == ENOENT;
+    const bool replaceable = exists ? ::fstat(OldFd, &Old) == 0 : errno == ENOENT;
     if (replaceable) {
         RemoveOrphanedTemporaries(Target);
         Fd = CreateTemporary(Target, TemporaryName);
     }
-    // The replacement keeps the old file's permissions.
-    OldMode = old.st_mode & 07777;
-    if (Fd < 0 || (exists && ::fchmod(Fd, OldMode) != 0)) {
+    if (Fd < 0 || (exists && !TakeOver(Fd, Old))) {
         Release();
         throw EFCreateError(FileName);
     }
@@ -139,7 +136,7 @@ void TFileReplacement::Release()
 {
     if (Fd >= 0) {
         ::close(Fd);
-        ::unlink(TemporaryName.c_str());
+        ::unlinkat(Target.Directory(), TemporaryName.c_str(), 0);
         Fd = -1;
     }
     if (OldFd >= 0) {
@@ -170,10 +167,10 @@ void TFileReplacement::ReadOld(const std::function<void(std::string_view)> &piec
 
 void TFileReplacement::CopyOldTo(TFileReplacement &copy) const
 {
-    ReadOld([&copy](std::string_view piece) { copy.WriteBuffer(piece.data(), piece.size()); });
-    // A copy of a file kept private stays private.
-    if (::fchmod(copy.Fd, OldMode) != 0)
+    // A copy of a file kept private stays private, from its first byte.
+    if (OldFd >= 0 && !TakeOver(copy.Fd, Old))
         throw EFCreateError(copy.FileName);
+    ReadOld([&copy](std::string_view piece) { copy.WriteBuffer(piece.data(), piece.size()); });
 }
 
 void TFileReplacement::WriteBuffer(const void *buffer, size_t count)
@@ -198,16 +195,18 @@ void TFileReplacement::Commit()
     const bool flushed = ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!flushed || !closed) {
-        ::unlink(TemporaryName.c_str());
+        ::unlinkat(Target.Directory(), TemporaryName.c_str(), 0);
         throw EWriteError();
     }
-    if (::rename(TemporaryName.c_str(), Target.c_str()) != 0) {
-        ::unlink(TemporaryName.c_str());
+    // Replaces the entry itself: a link put in its place meanwhile goes, it
+    // is not followed.
+    if (::renameat(Target.Directory(), TemporaryName.c_str(), Target.Directory(), Target.Name().c_str()) != 0) {
+        ::unlinkat(Target.Directory(), TemporaryName.c_str(), 0);
         throw EFCreateError(FileName);
     }
     // Makes the new name durable; the file is whole either way, so a failure
     // here changes nothing the caller could act on.
-    const int directory = ::open(DirectoryOf(Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int directory = ::openat(Target.Directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory >= 0) {
         ::fsync(directory);
         ::close(directory);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/files/ReplacedEntry.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -17,8 +19,11 @@ namespace platform {
 //
 // An existing file must be a regular file we may write to; it stays locked
 // (flock, as TFileStream takes it, waited for as long) until the replacement
-// ends. Otherwise, or when the temporary file cannot be made, EFCreateError.
-// A symbolic link is written through, so the link stays a link.
+// ends. The replacement gets its permissions and, saved by root, its owner
+// and group. Otherwise, when the temporary file cannot be made or root cannot
+// give it the owner, EFCreateError. A symbolic link is written through, so
+// the link stays a link, where the kernel would let this process follow it
+// (TReplacedEntry); a link it would not follow is EFCreateError too.
 class TFileReplacement {
 public:
     explicit TFileReplacement(const std::string &fileName);
@@ -31,9 +36,9 @@ public:
     // EFOpenError when we may write the old file but not read it, EReadError
     // when reading fails.
     void ReadOld(const std::function<void(std::string_view)> &piece) const;
-    // Writes the old file's bytes into the copy and gives the copy the old
-    // file's permissions; errors as ReadOld's and WriteBuffer's, and the
-    // copy's EFCreateError.
+    // Gives the copy the old file's permissions (and owner, as the
+    // replacement gets them) and writes the old file's bytes into it; errors
+    // as ReadOld's and WriteBuffer's, and the copy's EFCreateError.
     void CopyOldTo(TFileReplacement &copy) const;
     // Writes every byte; a short write (disk full) raises EWriteError.
     void WriteBuffer(const void *buffer, size_t count);
@@ -45,12 +50,13 @@ private:
     void Release();
 
     std::string FileName;
-    std::string Target;
+    TReplacedEntry Target;
+    // In the target's directory.
     std::string TemporaryName;
     int Fd = -1;
-    // The old file, locked while it is being replaced, and its permissions.
+    // The old file, locked while it is being replaced, and its status.
     int OldFd = -1;
-    mode_t OldMode = 0;
+    struct stat Old {};
 };
 
 } // namespace platform

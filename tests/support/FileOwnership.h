@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <sys/types.h>
+
+// A user and group other than the test's, as the owner of the files and
+// links root meets in a shared directory.
+constexpr uid_t OtherUser = 65534;
+constexpr gid_t OtherGroup = 65534;
+
+// A symbolic link to the target that the user (and that user's group) owns.
+void MakeLinkOf(uid_t owner, const QString &target, const QString &name);
+
+// A file of the test's that only its owner may read or write.
+void MakePrivateFile(const QString &name, const QByteArray &content);
+
+// Who owns the file the name stands for and its permission bits, as
+// "user:group mode" in octal.
+QString OwnershipOf(const QString &name);
