@@ -6,7 +6,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Asks for a host name or address and a note.
+// Asks for a host name or address and a note. OK with a character the
+// control file cannot store stays open, names the character and selects it.
 class THostAddDlg : public TModalDialog {
     Q_OBJECT
 
@@ -19,4 +20,9 @@ public:
     QLabel *Label2;
     QLabel *Label1;
     QLineEdit *NoteEdit;
+
+    void done(int result) override;
+
+private:
+    bool RefuseUnstorable(QLineEdit *Edit, const QString &field);
 };

@@ -17,29 +17,23 @@
 namespace {
 
 const QString NoHostName = QStringLiteral("ホストを登録するにはホスト名またはIPアドレスを入力して下さい");
-const QString Unstorable = QStringLiteral("ホスト名または備考に、保存できない文字が含まれています。");
 
 enum class HostEntry { Accepted, Cancelled, Refused };
 
-// Shows the host dialog and reads what it gives: a host name that is empty,
-// or holds a character the control file cannot store, is refused with a
-// message and changes nothing.
+// Shows the host dialog and reads what it gives: an empty host name is
+// refused with a message and changes nothing. The dialog itself lets OK
+// through only with texts the control file can store.
 HostEntry AskHost(THostAddDlg &dialog, std::string &host, std::string &note)
 {
     if (platform::Application::ShowModal(dialog) != TModalDialog::mrOk)
         return HostEntry::Cancelled;
     const QString hostText = dialog.HostNameEdit->text();
-    const QString noteText = dialog.NoteEdit->text();
     if (hostText.isEmpty()) {
         platform::Application::ShowMessage(NoHostName);
         return HostEntry::Refused;
     }
-    if (!platform::Cp932CanHold(hostText) || !platform::Cp932CanHold(noteText)) {
-        platform::Application::ShowMessage(Unstorable);
-        return HostEntry::Refused;
-    }
     host = platform::ToCp932(hostText);
-    note = platform::ToCp932(noteText);
+    note = platform::ToCp932(dialog.NoteEdit->text());
     return HostEntry::Accepted;
 }
 

@@ -6,12 +6,14 @@
 #include "platform/app/Application.h"
 #include "platform/text/Cp932.h"
 #include "settings/MonitorSettings.h"
+#include "tests/support/EditTyping.h"
 #include "tests/support/ScriptedPlatform.h"
 #include "tests/support/WindowDriver.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -203,18 +205,96 @@ private slots:
         QCOMPARE(TableRows(form), (Rows{{host, "note"}}));
     }
 
-    void textOutsideTheCodePageRefused()
+    void unstorableCharacterNamedInTheDialog_data()
     {
+        QTest::addColumn<bool>("modify"); // else add
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        QTest::addColumn<bool>("inNote");     // the character's field, else the host's
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<Rows>("rows"); // the table after the command
+
+        const Rows unchanged{{"a", "n"}};
+        QTest::newRow("add: in the host")
+            << false << "host😀x"
+            << "n2"
+            << "ホスト名に、保存できない文字「😀」(U+1F600)が含まれています。" << false << "😀" << unchanged;
+        QTest::newRow("add: in the note")
+            << false << "h"
+            << "備考这"
+            << "備考に、保存できない文字「这」(U+8FD9)が含まれています。" << true << "这" << unchanged;
+        QTest::newRow("add: in both, the host named")
+            << false << "a¥b"
+            << "😀"
+            << "ホスト名に、保存できない文字「¥」(U+00A5)が含まれています。" << false << "¥" << unchanged;
+        QTest::newRow("modify: in the note")
+            << true << "a"
+            << "n😀"
+            << "備考に、保存できない文字「😀」(U+1F600)が含まれています。" << true << "😀" << unchanged;
+        QTest::newRow("add: JIS forms stored as the code page's")
+            << false << "b〜c"
+            << "−5 ‖ ¢£¬" << QString() << false << QString() << Rows{{"a", "n"}, {"b～c", "－5 ∥ ￠￡￢"}};
+        QTest::newRow("modify: JIS forms stored as the code page's")
+            << true << "a〜"
+            << "−1" << QString() << false << QString() << Rows{{"a～", "－1"}};
+    }
+
+    // OK with a character the control file cannot store keeps the dialog
+    // open with what was typed, names the first such character in a real
+    // message box and selects it in its field, which gets the focus.
+    void unstorableCharacterNamedInTheDialog()
+    {
+        QFETCH(bool, modify);
+        QFETCH(QString, host);
+        QFETCH(QString, note);
+        QFETCH(QString, message);
+        QFETCH(bool, inNote);
+        QFETCH(QString, character);
+        QFETCH(Rows, rows);
         TMainForm form;
         SetHostRows(form, {{"a", "n"}});
-        AnswerHost("host😀", "");
-        form.AddHostBtn->click();
         form.SelectedRow = 1;
-        AnswerHost("a", "備考😀");
-        form.ModHostBtnClick(form.ModHostBtn);
-        QCOMPARE(TableRows(form), (Rows{{"a", "n"}}));
-        QCOMPARE(Application::Messages().size(), 2);
-        QVERIFY(Application::Messages()[0].startsWith("message: ホスト名または備考に"));
+        QString told;
+        bool open = false;
+        QString shownHost, shownNote, selected;
+        bool fieldFocused = false;
+        WhenModalOpens<THostAddDlg>([&](THostAddDlg &dialog) {
+            // Message boxes are real while the dialog is open, and recorded
+            // once it has closed.
+            Application::StopRecording();
+            Retype(dialog.HostNameEdit, host);
+            Retype(dialog.NoteEdit, note);
+            if (!message.isEmpty())
+                WhenModalOpens<QMessageBox>([&](QMessageBox &box) {
+                    told = box.text();
+                    box.button(QMessageBox::Ok)->click();
+                });
+            QTest::keyClick(dialog.NoteEdit, Qt::Key_Return);
+            open = dialog.isVisible();
+            shownHost = dialog.HostNameEdit->text();
+            shownNote = dialog.NoteEdit->text();
+            QLineEdit *field = inNote ? dialog.NoteEdit : dialog.HostNameEdit;
+            fieldFocused = dialog.focusWidget() == field;
+            selected = field->selectedText();
+            if (open)
+                dialog.CancelBtn->click();
+            Application::StartRecording();
+        });
+        if (modify)
+            form.ModHostBtnClick(form.ModHostBtn);
+        else
+            form.AddHostBtn->click();
+        QCOMPARE(Application::Messages(), QStringList{});
+        QCOMPARE(told, message);
+        QCOMPARE(open, !message.isEmpty());
+        if (open) {
+            QCOMPARE(shownHost, host);
+            QCOMPARE(shownNote, note);
+            QVERIFY(fieldFocused);
+            QCOMPARE(selected, character);
+        }
+        QCOMPARE(TableRows(form), rows);
     }
 
     void fullTable_data()
