@@ -1,6 +1,7 @@
 #include "monitor/main.h"
 #include "monitor/SessionEnd.h"
 #include "platform/app/Application.h"
+#include "platform/privilege/PrivilegeSplit.h"
 #include "platform/process/TerminationSignals.h"
 
 #include <QApplication>
@@ -8,8 +9,11 @@
 
 int main(int argc, char *argv[])
 {
-    // First of all, so that a signal that comes early waits for the event
-    // loop instead of ending the program unsaved.
+    // Before any Qt code: the plugins it loads must find no capability here.
+    if (!platform::privilege::SplitPrivileges())
+        return 1;
+    // Next, so that a signal that comes early waits for the event loop
+    // instead of ending the program unsaved.
     platform::HoldTerminationSignals();
     QApplication application(argc, argv);
     platform::Application::SetTitle(QStringLiteral("Quorvel V0.99"));

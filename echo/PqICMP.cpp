@@ -5,6 +5,7 @@
 #include "platform/net/Messages.h"
 #include "platform/net/StopSignal.h"
 #include "platform/net/Winsock.h"
+#include "platform/privilege/RawSocketClient.h"
 
 #include <cerrno>
 #include <cstring>
@@ -37,6 +38,8 @@ std::string VersionText(uint16_t version)
 
 std::string NoEchoSocketMessage(int error)
 {
+    if (error == platform::privilege::RawSocketBrokerGoneError)
+        return "ICMP の raw ソケットを渡すプロセスが終了しています。プログラムを起動し直して下さい。";
     if (error == EACCES || error == EPERM)
         return "ICMP ソケットを開く権限がありません。sysctl の net.ipv4.ping_group_range "
                "にこのユーザーのグループを含めるか、setcap cap_net_raw+ep でプログラムに権限を与えて下さい。";
@@ -94,14 +97,15 @@ void TPqICMP::OpenICMP()
 // Refuse to build where no echo handle opens at all, so the operator learns
 // why instead of seeing every echo fail. Once a library has opened one, a
 // later failure shows as "General failure" on the echoes themselves, so the
-// probe is not repeated for every component of every sweep.
+// probe is not repeated for every component of every sweep; but a broker of
+// raw sockets that has ended fails every later one, so then it is.
 void TPqICMP::CheckEchoHandle()
 {
     static std::mutex lock;
     static std::set<platform::HMODULE> opened;
     {
         std::lock_guard guard(lock);
-        if (opened.count(hICMPdll))
+        if (opened.count(hICMPdll) && !platform::privilege::RawSocketBrokerGone())
             return;
     }
     const platform::HANDLE probe = IcmpCreateFile();

@@ -3,6 +3,7 @@
 #include "app/sweep/HeadlessSweep.h"
 #include "app/sweep/SweepCommandLine.h"
 #include "app/sweep/SweepTable.h"
+#include "platform/privilege/PrivilegeSplit.h"
 #include "platform/process/TerminationSignals.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,9 @@
 
 int main(int argc, char *argv[])
 {
+    // Before any Qt code: no capability for a plugin to find here.
+    if (!platform::privilege::SplitPrivileges())
+        return SweepCannotRun;
     // Before anything else: RunHeadlessSweep takes them over.
     platform::HoldTerminationSignals();
     QStringList arguments;

@@ -1,6 +1,9 @@
 // Opening and setting up the ICMP sockets the echo library sends on.
 #include "platform/net/IcmpSocket.h"
 
+#include "platform/net/StopSignal.h"
+#include "platform/privilege/RawSocketClient.h"
+
 #include <atomic>
 #include <cerrno>
 #include <linux/filter.h>
@@ -14,6 +17,15 @@ namespace platform::icmp {
 namespace {
 
 std::atomic<uint16_t> NextIdentifier{static_cast<uint16_t>(getpid() * 251)};
+
+// Where a broker keeps CAP_NET_RAW for this process, only it can open one; a
+// stop of the sweep gives up the wait for its answer.
+int OpenRawSocket()
+{
+    if (privilege::RawSocketBrokerStarted())
+        return privilege::RequestRawSocket(StopSignalFd());
+    return socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+}
 
 bool OnlyOurRepliesPass(int fd, uint16_t identifier)
 {
@@ -80,7 +92,7 @@ EchoSocket *OpenEchoSocket()
     if (fd < 0 && (errno == EACCES || errno == EPROTONOSUPPORT || errno == EAFNOSUPPORT)) {
         // Without CAP_NET_RAW this fails with EPERM, the error the user
         // needs to see: grant the capability or widen ping_group_range.
-        fd = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+        fd = OpenRawSocket();
         raw = true;
     }
     if (fd < 0)
