@@ -8,11 +8,11 @@
 #include "settings/ControlFile.h"
 #include "sweep/HostTable.h"
 #include "tests/support/LoopbackHosts.h"
+#include "tests/support/Nobody.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <map>
 
@@ -36,17 +36,6 @@ struct Outcome {
     QString Err;
 };
 
-// A directory where nobody may read and write.
-struct OpenDirectory {
-    OpenDirectory()
-    {
-        QFile::setPermissions(Directory.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                                    QFileDevice::WriteOther | QFileDevice::ExeOther);
-    }
-    QTemporaryDir Directory;
-};
-
 // Runs the command as nobody under the limit, in a network namespace with
 // ping sockets, and waits for it; a process that hangs is killed and fails
 // the test. Returns empty text, or why the test is skipped.
@@ -55,11 +44,11 @@ QString RunLimited(const QString &limit, const QStringList &command, const QStri
     for (const QString tool : {"setpriv", "prlimit", "unshare"})
         if (QStandardPaths::findExecutable(tool).isEmpty())
             return tool + " is not installed";
-    QStringList arguments{WITH_PING_SOCKETS, "setpriv", "--reuid=65534", "--regid=65534",
-                          "--clear-groups",  "--",      "prlimit"};
+    QStringList limited{"prlimit"};
     if (!limit.isEmpty())
-        arguments << limit;
-    arguments << "--" << command;
+        limited << limit;
+    limited << "--" << command;
+    const QStringList arguments = QStringList{WITH_PING_SOCKETS} + AsNobody(limited);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     QProcess process;
@@ -125,10 +114,9 @@ void TestSweepResources::windowUnderLimit()
     QFETCH(QString, limit);
     QFETCH(QString, message);
 
-    OpenDirectory scratch;
+    NobodysDirectory scratch;
     Outcome outcome;
-    if (const QString skip = RunLimited(limit, {LIMITED_SWEEP_PROGRAM}, scratch.Directory.path(), outcome);
-        !skip.isEmpty())
+    if (const QString skip = RunLimited(limit, {LIMITED_SWEEP_PROGRAM}, scratch.Path(), outcome); !skip.isEmpty())
         QSKIP(qPrintable(skip));
     QVERIFY2(outcome.Status == 0, qPrintable(outcome.Err));
 
@@ -163,15 +151,14 @@ void TestSweepResources::commandUnderThreadLimit()
     content.Settings.pingWait = 1000;
     for (int slot = 0; slot < MaxHosts; ++slot)
         content.Hosts.push_back({LoopbackHost(slot), {}});
-    OpenDirectory scratch;
-    QFile file(scratch.Directory.filePath(ControlFile));
+    NobodysDirectory scratch;
+    QFile file(scratch.FilePath(ControlFile));
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(file.write(QByteArray::fromStdString(ControlFileLines(content).Text())) > 0);
     file.close();
 
     Outcome outcome;
-    if (const QString skip = RunLimited(ThreadLimit, {QUORVEL_SWEEP_PROGRAM}, scratch.Directory.path(), outcome);
-        !skip.isEmpty())
+    if (const QString skip = RunLimited(ThreadLimit, {QUORVEL_SWEEP_PROGRAM}, scratch.Path(), outcome); !skip.isEmpty())
         QSKIP(qPrintable(skip));
 
     QStringList lines = outcome.Out.split('\n', Qt::SkipEmptyParts);

@@ -1,5 +1,8 @@
 #include "tests/support/ProgramProcess.h"
 
+#include "tests/support/ProcessStatus.h"
+
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTest>
 #include <cerrno>
@@ -53,6 +56,8 @@ ProgramProcess::~ProgramProcess()
     }
     if (PidFd >= 0)
         close(PidFd);
+    if (OutputFd >= 0)
+        close(OutputFd);
 }
 
 QString ProgramProcess::Start(const QStringList &command, const QString &directory,
@@ -69,11 +74,25 @@ QString ProgramProcess::Start(const QStringList &command, const QString &directo
     std::vector<char *> argv = Pointers(arguments);
     std::vector<char *> envp = Pointers(variables);
 
+    int held[2] = {-1, -1};
+    if (HeldOutput) {
+        if (pipe2(held, O_CLOEXEC) != 0)
+            return Failed(QStringLiteral("pipe2"), errno);
+        OutputFd = held[0];
+        // The least a pipe holds.
+        if (fcntl(OutputFd, F_SETPIPE_SZ, 1) < 0) {
+            close(held[1]);
+            return Failed(QStringLiteral("a pipe of one page"), errno);
+        }
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, QFile::encodeName(Output.filePath("out")).constData(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (HeldOutput)
+        posix_spawn_file_actions_adddup2(&actions, held[1], STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, QFile::encodeName(Output.filePath("out")).constData(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, QFile::encodeName(Output.filePath("err")).constData(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, QFile::encodeName(directory).constData());
@@ -91,6 +110,8 @@ QString ProgramProcess::Start(const QStringList &command, const QString &directo
     const int spawned = posix_spawnp(&Pid, argv.front(), &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    if (HeldOutput)
+        close(held[1]);
     if (spawned != 0) {
         Pid = -1;
         return Failed(command.join(' '), spawned);
@@ -102,21 +123,12 @@ QString ProgramProcess::Start(const QStringList &command, const QString &directo
 
 QList<int> ProgramProcess::Mask(const char *field) const
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(Pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (!line.startsWith(prefix))
-            continue;
-        const qulonglong bits = line.mid(prefix.size()).trimmed().toULongLong(nullptr, 16);
-        QList<int> numbers;
-        for (int signal = 1; signal <= 64; ++signal)
-            if (bits & (1ull << (signal - 1)))
-                numbers << signal;
-        return numbers;
-    }
-    return {};
+    const std::optional<quint64> bits = StatusBits(Pid, field);
+    QList<int> numbers;
+    for (int signal = 1; bits && signal <= 64; ++signal)
+        if (*bits & (1ull << (signal - 1)))
+            numbers << signal;
+    return numbers;
 }
 
 bool ProgramProcess::WaitForMask(const QList<int> &numbers, bool blocked, int timeoutMs)
@@ -140,6 +152,34 @@ bool ProgramProcess::WaitUntilBlocked(const QList<int> &numbers, int timeoutMs)
 bool ProgramProcess::WaitUntilUnblocked(const QList<int> &numbers, int timeoutMs)
 {
     return WaitForMask(numbers, false, timeoutMs);
+}
+
+bool ProgramProcess::WaitForOutput(int timeoutMs)
+{
+    pollfd output{OutputFd, POLLIN, 0};
+    int ready = 0;
+    while ((ready = poll(&output, 1, timeoutMs)) < 0 && errno == EINTR) {
+    }
+    return ready > 0;
+}
+
+QByteArray ProgramProcess::ReadOutputToEnd(int timeoutMs, bool &ended)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QByteArray received;
+    ended = false;
+    while (!deadline.hasExpired() && WaitForOutput(static_cast<int>(deadline.remainingTime()))) {
+        char chunk[4096];
+        const ssize_t got = ::read(OutputFd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ended = got == 0;
+            break;
+        }
+        received.append(chunk, got);
+    }
+    return received;
 }
 
 bool ProgramProcess::Send(int signal) const { return Pid > 0 && kill(Pid, signal) == 0; }

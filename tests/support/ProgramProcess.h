@@ -30,6 +30,18 @@ public:
     // Runs command in directory with this environment; what failed, or
     // empty text.
     QString Start(const QStringList &command, const QString &directory, const QProcessEnvironment &environment);
+    pid_t Id() const { return Pid; }
+
+    // Called before Start: standard output goes into a pipe of one page
+    // instead of the file, so that a program that writes more waits there,
+    // at its first page, until the test reads it.
+    void HoldOutput() { HeldOutput = true; }
+    // Waits until the held output has something to read; false after
+    // timeoutMs.
+    bool WaitForOutput(int timeoutMs);
+    // Reads the held output until the process closes it; what came by then,
+    // and whether that end came before timeoutMs.
+    QByteArray ReadOutputToEnd(int timeoutMs, bool &ended);
 
     // Waits until the process's main thread blocks every one of numbers, or
     // none of them, as /proc shows its mask; false after timeoutMs.
@@ -56,6 +68,8 @@ private:
 
     pid_t Pid = -1;
     int PidFd = -1;
+    bool HeldOutput = false;
+    int OutputFd = -1; // the held output's read end
     int WaitStatus = -1;
     QTemporaryDir Output;
 };
