@@ -1,13 +1,14 @@
 #include "dialogs/ModalDialog.h"
 
-#include <QGuiApplication>
+#include "platform/app/OuterPlacement.h"
+
 #include <QPushButton>
-#include <QScreen>
 
 TModalDialog::TModalDialog(const QSize &clientSize, QWidget *parent) : QDialog(parent)
 {
     setFixedSize(clientSize);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    new platform::TOuterPlacement(*this);
 }
 
 QPushButton *TModalDialog::AddButton(const QString &caption, const QRect &geometry, ModalResult result)
@@ -18,12 +19,4 @@ QPushButton *TModalDialog::AddButton(const QString &caption, const QRect &geomet
     button->setAutoDefault(true);
     connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
     return button;
-}
-
-// Centred on the screen, as the dialogs have always opened.
-void TModalDialog::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
 }

@@ -5,7 +5,8 @@
 class QPushButton;
 
 // A fixed-size dialog with the OK (result 1) and Cancel (result 2) buttons;
-// closing it any other way also gives 2.
+// closing it any other way also gives 2. It opens with its frame centred on
+// the screen.
 class TModalDialog : public QDialog {
     Q_OBJECT
 
@@ -17,5 +18,4 @@ public:
 protected:
     TModalDialog(const QSize &clientSize, QWidget *parent);
     QPushButton *AddButton(const QString &caption, const QRect &geometry, ModalResult result);
-    void showEvent(QShowEvent *event) override;
 };

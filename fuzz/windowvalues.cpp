@@ -69,15 +69,15 @@ public:
     {
         Require(Within(column, 0, StoredColumns - 1));
         const auto shown = ColumnWidthOf(width, Screens);
-        Require(shown.has_value() == (width >= 0));
-        if (!shown)
-            return;
-        Require(*shown == std::min(width, WidestScreen));
+        Require(shown.has_value());
+        // A negative width hides the column and is kept as stored.
+        Require(*shown == (width < 0 ? width : std::min(width, WidestScreen)));
         Widths[static_cast<size_t>(column)] = *shown;
-        // The filler column is fitted from their sum in an int.
+        // The filler column is fitted from their sum in an int, a hidden
+        // column counting none.
         int64_t sum = 0;
         for (const int each : Widths)
-            sum += each;
+            sum += std::max(each, 0);
         Require(sum <= INT_MAX);
     }
 

@@ -2,17 +2,17 @@
 
 #include "dialogs/DialogFont.h"
 #include "platform/app/Application.h"
+#include "platform/app/OuterPlacement.h"
 #include "platform/text/Cp932.h"
 #include "settings/MonitorSettings.h"
 #include "sweep/SweepEngine.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -53,7 +53,8 @@ void TMainForm::BuildComponents()
 {
     setWindowTitle(QStringLiteral("Quorvel　V0.99a"));
     setFont(JapaneseFont(12));
-    resize(450, 274);
+    Placement = new platform::TOuterPlacement(*this);
+    Placement->SetOuterSize(QSize(450, 274));
 
     Panel1 = new QFrame(this);
     Panel1->setFrameShape(QFrame::NoFrame);
@@ -134,10 +135,11 @@ void TMainForm::FitFillerColumn()
 {
     // A hidden window gets no resize event, so lay out from its size now.
     LayOutComponents();
-    // Wide enough for five columns of any width an int holds.
+    // Wide enough for five columns of any width an int holds; a hidden
+    // column, whose width is negative, takes no room.
     int64_t sum = 0;
     for (int column = SuccessColumn; column < FillerColumn; ++column)
-        sum += MainViewSGrid->ColWidth(column);
+        sum += std::max(MainViewSGrid->ColWidth(column), 0);
     if (sum < MainViewSGrid->width())
         MainViewSGrid->SetColWidth(FillerColumn, MainViewSGrid->width() - static_cast<int>(sum));
 }
@@ -157,14 +159,4 @@ void TMainForm::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     LayOutComponents();
     FormResize(this);
-}
-
-void TMainForm::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (Placed)
-        return;
-    Placed = true;
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
 }

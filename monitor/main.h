@@ -18,6 +18,10 @@ class TPingThread;
 class TPqICMP;
 class TSweepEngine;
 
+namespace platform {
+class TOuterPlacement;
+} // namespace platform
+
 // The main window: the host table, its command buttons and the sweep timer.
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -61,7 +65,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -84,7 +87,8 @@ private:
     void ClearRowState(int row);
     void RetireRowState(int row);
 
-    bool Placed = false;
+    // Where the window opens and its outer size, frame included.
+    platform::TOuterPlacement *Placement;
     // What the control file may hold when it is saved over.
     TControlFileKeeper ControlFileKeeper;
 };

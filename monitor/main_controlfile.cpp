@@ -2,6 +2,7 @@
 #include "monitor/main.h"
 
 #include "platform/app/Application.h"
+#include "platform/app/OuterPlacement.h"
 #include "settings/ControlFile.h"
 #include "settings/ControlFileKeeper.h"
 #include "settings/MonitorSettings.h"
@@ -57,11 +58,11 @@ class TFormTarget final : public TControlFileTarget {
 public:
     using THostRowAdder = std::function<void(const std::string &host, const std::string &note)>;
 
-    // placed: whether the first show may keep the window where the file put
-    // it; addHostRow: the add command's way of appending a row.
-    TFormTarget(TMainForm &form, bool &placed, THostRowAdder addHostRow)
+    // placement: where the window opens, at what outer size; addHostRow: the
+    // add command's way of appending a row.
+    TFormTarget(TMainForm &form, platform::TOuterPlacement &placement, THostRowAdder addHostRow)
         : Form(form),
-          Placed(placed),
+          Placement(placement),
           AddHostRow(std::move(addHostRow)),
           Designed(form.size()),
           Stored{std::nullopt, form.size()}
@@ -70,15 +71,14 @@ public:
 
     // Each value as read, kept whole; the window takes of them what the
     // screens can show, and a position no screen shows gives way to the
-    // centred placement.
+    // centred placement. Size and position are the outer ones, frame
+    // included.
     void SetWindowValue(TWindowValue which, int32_t value) override
     {
         StoreWindowValue(Stored, which, value, Form.pos());
         const TWindowPlacement placement = PlaceWindow(Stored, Designed, ScreenAreas());
-        Form.resize(placement.Size);
-        if (placement.Position)
-            Form.move(*placement.Position);
-        Placed = placement.Position.has_value();
+        Placement.SetOuterSize(placement.Size);
+        Placement.SetOuterTopLeft(placement.Position);
     }
 
     void SetColWidth(int column, int32_t width) override
@@ -98,7 +98,7 @@ public:
 
 private:
     TMainForm &Form;
-    bool &Placed;
+    platform::TOuterPlacement &Placement;
     THostRowAdder AddHostRow;
     const QSize Designed;
     TStoredWindow Stored;
@@ -109,7 +109,7 @@ private:
 
 void TMainForm::LoadControlFile()
 {
-    TFormTarget target(*this, Placed,
+    TFormTarget target(*this, *Placement,
                        [this](const std::string &host, const std::string &note) { AddHostRow(host, note); });
     ControlFileKeeper.Read(target, MonitorSettings, MaxHosts);
 }
@@ -117,10 +117,12 @@ void TMainForm::LoadControlFile()
 void TMainForm::SaveControlFile()
 {
     TControlFileContent content;
-    content.Height = height();
-    content.Width = width();
-    content.Top = y();
-    content.Left = x();
+    // The outer rectangle, as the window opens at it again.
+    const QRect outer = platform::TOuterPlacement::OuterRect(*this);
+    content.Height = outer.height();
+    content.Width = outer.width();
+    content.Top = outer.top();
+    content.Left = outer.left();
     for (int column = 0; column < StoredColumns; ++column)
         content.ColWidths[static_cast<size_t>(column)] = MainViewSGrid->ColWidth(column);
     content.Settings = MonitorSettings;

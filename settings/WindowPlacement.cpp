@@ -61,7 +61,9 @@ TWindowPlacement PlaceWindow(const TStoredWindow &stored, QSize designed, const 
 
 std::optional<int> ColumnWidthOf(int32_t stored, const QList<QRect> &screens)
 {
-    if (stored < 0 || screens.isEmpty())
+    if (stored < 0)
+        return stored;
+    if (screens.isEmpty())
         return std::nullopt;
     int widest = 0;
     for (const QRect &area : screens)

@@ -38,6 +38,7 @@ struct TWindowPlacement {
 TWindowPlacement PlaceWindow(const TStoredWindow &stored, QSize designed, const QList<QRect> &screens);
 
 // A stored column width up to the widest screen, so that the column's right
-// border can be brought into view; none for a negative width or where there
-// is no screen, the column keeping its own.
+// border can be brought into view; a negative width, which hides the
+// column, as stored. None where there is no screen, the column keeping its
+// own.
 std::optional<int> ColumnWidthOf(int32_t stored, const QList<QRect> &screens);

@@ -5,7 +5,9 @@
 #include "settings/ControlFile.h"
 #include "settings/ControlFileKeeper.h"
 #include "settings/MonitorSettings.h"
+#include "tests/support/FileOwnership.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/Nobody.h"
 #include "tests/support/OtherInstance.h"
 #include "tests/support/ScriptedPlatform.h"
 #include "tests/support/WindowDriver.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -22,6 +25,8 @@
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Action = std::function<void()>;
 Q_DECLARE_METATYPE(Action)
@@ -84,10 +89,12 @@ QString KeptNotice()
 TControlFileContent ContentOf(TMainForm &form)
 {
     TControlFileContent content;
-    content.Height = form.height();
-    content.Width = form.width();
-    content.Top = form.y();
-    content.Left = form.x();
+    // The window by its outer rectangle, frame included.
+    const QRect outer = form.frameGeometry();
+    content.Height = outer.height();
+    content.Width = outer.width();
+    content.Top = outer.top();
+    content.Left = outer.left();
     for (int column = 0; column < StoredColumns; ++column)
         content.ColWidths[static_cast<size_t>(column)] = form.MainViewSGrid->ColWidth(column);
     content.Settings = MonitorSettings;
@@ -136,8 +143,8 @@ private slots:
     void storedPositionOffScreenIsCentred();
     void extremeGeometryWithinTheScreen_data();
     void extremeGeometryWithinTheScreen();
-    void extremeColumnWidthsBounded_data();
-    void extremeColumnWidthsBounded();
+    void columnWidthsAsStored_data();
+    void columnWidthsAsStored();
     void longBadValueNamedByItsStart();
     void execStartsSweepBeforeShow();
     void malformedNumberStopsStartUp();
@@ -150,6 +157,7 @@ private slots:
     void instancesStartedTogetherBothRead();
     void keptCopyToldOnceWhenTheWriteFails();
     void noCopyNoOverwrite();
+    void anotherUsersLinkRefused();
 
 private:
     std::unique_ptr<QTemporaryDir> Dir;
@@ -211,7 +219,7 @@ void TestControlFileWindow::restartRestoresEverything()
 
     Show(form);
     QCOMPARE(form.pos(), QPoint(Stored().Left, Stored().Top));
-    QCOMPARE(form.size(), QSize(500, 300));
+    QCOMPARE(form.frameGeometry().size(), QSize(500, 300));
     form.ExitBtn->click();
     QVERIFY(!form.isVisible());
     QCOMPARE(ReadFile(), file);
@@ -237,7 +245,7 @@ void TestControlFileWindow::storedPositionOffScreenIsCentred()
     WriteFile(BytesOf(content));
     TMainForm form;
     Show(form);
-    QCOMPARE(form.size(), QSize(500, 300));
+    QCOMPARE(form.frameGeometry().size(), QSize(500, 300));
     // Qt's offscreen platform lands a window that was moved before its first
     // show a pixel or two off when it is centred then.
     QVERIFY2(
@@ -275,8 +283,8 @@ void TestControlFileWindow::extremeGeometryWithinTheScreen_data()
 }
 
 // Whatever the file holds, the window opens within the screen: a size
-// brought within it (the frame, which the window manager adds, aside), a
-// position only where the whole window shows.
+// brought within it, frame included, and a position only where the whole
+// window shows.
 void TestControlFileWindow::extremeGeometryWithinTheScreen()
 {
     QFETCH(QList<int>, stored);
@@ -291,7 +299,7 @@ void TestControlFileWindow::extremeGeometryWithinTheScreen()
     TMainForm form;
     QCOMPARE(form.size(), size);
     Show(form);
-    QCOMPARE(form.size(), size);
+    QCOMPARE(form.frameGeometry().size(), size);
     if (placed)
         QCOMPARE(form.pos(), QPoint(stored[3], stored[2]));
     else
@@ -299,40 +307,64 @@ void TestControlFileWindow::extremeGeometryWithinTheScreen()
     QCOMPARE(platform::Application::Messages(), QStringList{});
 }
 
-void TestControlFileWindow::extremeColumnWidthsBounded_data()
+void TestControlFileWindow::columnWidthsAsStored_data()
 {
     QTest::addColumn<int>("stored");
-    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("shown"); // pixels, 0 for a hidden column
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<int>("written");
 
     const int screen = ScreenArea().width();
-    QTest::newRow("largest") << INT32_MAX << screen;
-    QTest::newRow("past what a header section holds") << 1048576 << screen;
-    QTest::newRow("one past the screen") << screen + 1 << screen;
-    QTest::newRow("the screen's width") << screen << screen;
-    QTest::newRow("zero") << 0 << 0;
-    QTest::newRow("negative, the column keeps its own") << -1 << 120;
-    QTest::newRow("smallest, the column keeps its own") << INT32_MIN << 120;
+    QTest::newRow("largest") << INT32_MAX << screen << false << screen;
+    QTest::newRow("past what a header section holds") << 1048576 << screen << false << screen;
+    QTest::newRow("one past the screen") << screen + 1 << screen << false << screen;
+    QTest::newRow("the screen's width") << screen << screen << false << screen;
+    QTest::newRow("16") << 16 << 16 << false << 16;
+    QTest::newRow("15") << 15 << 15 << false << 15;
+    QTest::newRow("5") << 5 << 5 << false << 5;
+    QTest::newRow("0, a column of no width") << 0 << 0 << false << 0;
+    QTest::newRow("-1 hides") << -1 << 0 << true << -1;
+    QTest::newRow("-5 hides") << -5 << 0 << true << -5;
+    QTest::newRow("smallest hides") << INT32_MIN << 0 << true << INT32_MIN;
 }
 
-// A stored column width is at most the screen's width, so that its right
-// border can always be brought into view; the filler column is fitted
-// without overflow whatever the five add up to.
-void TestControlFileWindow::extremeColumnWidthsBounded()
+// A stored column width is taken to the pixel, at most the screen's width
+// so that its right border can always be brought into view; a negative one
+// hides the column. The filler column ends at the grid's right edge, fitted
+// without overflow whatever the five add up to, and the close writes the
+// widths back as they were read.
+void TestControlFileWindow::columnWidthsAsStored()
 {
     QFETCH(int, stored);
-    QFETCH(int, width);
+    QFETCH(int, shown);
+    QFETCH(bool, hidden);
+    QFETCH(int, written);
     TControlFileContent content = Stored();
     content.ColWidths.fill(stored);
     WriteFile(BytesOf(content));
     TMainForm form;
     Show(form);
     platform::TStringGrid &grid = *form.MainViewSGrid;
-    for (int column = 0; column < StoredColumns; ++column)
-        QCOMPARE(grid.ColWidth(column), width);
-    if (StoredColumns * width < grid.width())
-        QCOMPARE(grid.ColWidth(FillerColumn), grid.width() - StoredColumns * width);
-    form.resize(form.width() - 10, form.height());
-    QTRY_COMPARE(grid.width(), form.width() - 66);
+    const QHeaderView &header = *grid.horizontalHeader();
+    for (int column = 0; column < StoredColumns; ++column) {
+        QCOMPARE(grid.ColWidth(column), written);
+        QCOMPARE(header.sectionSize(column), shown);
+        QCOMPARE(header.isSectionHidden(column), hidden);
+    }
+    const bool fits = StoredColumns * int64_t{shown} < grid.width();
+    if (fits)
+        QCOMPARE(header.length(), grid.width());
+    for (const int change : {-10, 25}) {
+        form.resize(form.width() + change, form.height());
+        QTRY_COMPARE(grid.width(), form.width() - 66);
+        if (fits)
+            QCOMPARE(header.length(), grid.width());
+    }
+
+    TControlFileContent expected = ContentOf(form);
+    expected.ColWidths.fill(written);
+    form.ExitBtn->click();
+    QCOMPARE(ReadFile(), BytesOf(expected));
     QCOMPARE(platform::Application::Messages(), QStringList{});
 }
 
@@ -380,7 +412,7 @@ void TestControlFileWindow::malformedNumberStopsStartUp()
     // resize will fit it), no timer, no sweep.
     QCOMPARE(form.MainViewSGrid->ColWidth(FillerColumn), 120);
     Show(form);
-    QCOMPARE(form.width(), 500);
+    QCOMPARE(form.frameGeometry().width(), 500);
     QCOMPARE(HostRows(form), (std::vector<TControlFileHost>{{"zeta", "n1"}, {"alpha", "n2"}}));
     QVERIFY(MonitorSettings.AutoExec);
     QVERIFY(MonitorSettings.Exec);
@@ -465,6 +497,7 @@ void TestControlFileWindow::keepsWhatWasNotRead_data()
     QTest::addColumn<Action>("whileOpen");
     QTest::addColumn<QStringList>("startMessages");
     QTest::addColumn<QByteArray>("kept"); // the copy the close makes
+    QTest::addColumn<bool>("otherOwner"); // the file is another user's, 0640
 
     const Action nothing = [] {};
     const QByteArray fiftyHosts = BytesOf(StoredWithHosts(50));
@@ -474,62 +507,76 @@ void TestControlFileWindow::keepsWhatWasNotRead_data()
     QTest::newRow("a mistyped value above [Hosts], in a private file") << Action([=] {
         WriteFile(mistyped);
         QVERIFY(QFile::setPermissions(ControlFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    }) << nothing << QStringList{"error: '1OOO' は整数ではありません."} << mistyped;
+    }) << nothing << QStringList{"error: '1OOO' は整数ではありません."} << mistyped
+                                                                       << false;
+    QTest::newRow("a mistyped value above [Hosts], in another user's file")
+        << Action([=] { WriteFile(mistyped); }) << nothing << QStringList{"error: '1OOO' は整数ではありません."}
+        << mistyped << true;
 
     const QByteArray tooMany = BytesOf(StoredWithHosts(300));
     QTest::newRow("more hosts than the table holds")
         << Action([=] { WriteFile(tooMany); }) << nothing
         << QStringList{"message: ホストは 256 件までです。コントロールファイルにある残りの 44 "
                        "件は読み込みませんでした。"}
-        << tooMany;
+        << tooMany << false;
 
     const QByteArray tooLarge = fiftyHosts + QByteArray(ControlFileSizeLimit + 1 - fiftyHosts.size(), '\n');
     QTest::newRow("larger than the reader takes")
         << Action([=] { WriteFile(tooLarge); }) << nothing
         << QStringList{"error: ファイル quorvel.ini は 1048577 バイトあり、読み込める大きさ 1048576 "
                        "バイトを超えています."}
-        << tooLarge;
+        << tooLarge << false;
 
     QTest::newRow("locked by another program all through the start-up") << Action([=, this] {
         WriteFile(fiftyHosts);
         Holder = std::make_unique<platform::TFileStream>(ControlFile);
     }) << Action([this] { Holder.reset(); }) << QStringList{"error: ファイル quorvel.ini は開けません."}
-                                                                        << fiftyHosts;
+                                                                        << fiftyHosts << false;
 
     // The conservative way: what this run did not read is kept, not taken.
     QTest::newRow("saved over by another instance after the read")
         << Action([] { WriteFile(BytesOf(Stored())); }) << Action([=] { WriteFile(fiftyHosts); }) << QStringList{}
-        << fiftyHosts;
+        << fiftyHosts << false;
     QTest::newRow("saved over by another instance while this one closes")
         << Action([] { WriteFile(BytesOf(Stored())); })
         << Action([=, this] { Other = std::make_unique<OtherInstance>(ControlFile, fiftyHosts.toStdString()); })
-        << QStringList{} << fiftyHosts;
+        << QStringList{} << fiftyHosts << false;
     QTest::newRow("made by another instance after a start without one")
-        << nothing << Action([=] { WriteFile(fiftyHosts); }) << QStringList{} << fiftyHosts;
+        << nothing << Action([=] { WriteFile(fiftyHosts); }) << QStringList{} << fiftyHosts << false;
 }
 
 // Whatever of the file this run did not take in is kept, byte for byte and
-// with the file's permissions, beside it before the first save writes it
-// anew, in place of an older copy; the operator is told once where it is.
+// with the file's permissions (and, saved by root, its owner and group),
+// beside it before the first save writes it anew, in place of an older copy;
+// the operator is told once where it is. The file keeps them too.
 void TestControlFileWindow::keepsWhatWasNotRead()
 {
     QFETCH(Action, beforeStart);
     QFETCH(Action, whileOpen);
     QFETCH(QStringList, startMessages);
     QFETCH(QByteArray, kept);
+    QFETCH(bool, otherOwner);
+    if (otherOwner && ::geteuid() != 0)
+        QSKIP("files of another user need root");
     WriteFile("an older copy\r\n", ControlFileCopy);
     beforeStart();
+    if (otherOwner) {
+        QCOMPARE(::chown(ControlFile, NobodyId, NobodyId), 0);
+        QCOMPARE(::chmod(ControlFile, 0640), 0);
+    }
 
     TMainForm form;
     Show(form);
     QTRY_COMPARE(platform::Application::Messages(), startMessages);
     whileOpen();
+    const QString ownership = OwnershipOf(ControlFile);
     form.ExitBtn->click();
     Other.reset();
     QVERIFY(!form.isVisible());
     QCOMPARE(ReadFile(ControlFileCopy), kept);
-    QCOMPARE(QFileInfo(ControlFileCopy).permissions(), QFileInfo(ControlFile).permissions());
+    QCOMPARE(OwnershipOf(ControlFileCopy), ownership);
     QCOMPARE(ReadFile(), BytesOf(ContentOf(form)));
+    QCOMPARE(OwnershipOf(ControlFile), ownership);
     const QStringList told = startMessages + QStringList{KeptNotice()};
     QCOMPARE(platform::Application::Messages(), told);
     QCOMPARE(Entries(), (QStringList{ControlFile, ControlFileCopy}));
@@ -622,6 +669,36 @@ void TestControlFileWindow::noCopyNoOverwrite()
     QCOMPARE(ReadFile(ControlFileCopy), mistyped);
     QCOMPARE(ReadFile(), BytesOf(ContentOf(form)));
     QCOMPARE(platform::Application::Messages().last(), KeptNotice());
+}
+
+// Another user plants a link to a file of root's while root's window is open
+// in a sticky world-writable directory, as /tmp: the close refuses to write
+// through it, tells the operator, and stays open; once the link is gone, it
+// saves.
+void TestControlFileWindow::anotherUsersLinkRefused()
+{
+    if (::geteuid() != 0)
+        QSKIP("links of another user need root");
+    const QByteArray rootContent = "root only\r\n";
+    QVERIFY(QDir().mkdir("private"));
+    MakePrivateFile("private/secret", rootContent);
+    QCOMPARE(::chmod(".", 01777), 0);
+    TMainForm form;
+    Show(form);
+    MakeLinkOf(NobodyId, "private/secret", ControlFile);
+
+    form.ExitBtn->click();
+    QVERIFY(form.isVisible());
+    QCOMPARE(platform::Application::Messages(), QStringList{"error: ファイル quorvel.ini を作成できません."});
+    QCOMPARE(ReadFile("private/secret"), rootContent);
+    QCOMPARE(OwnershipOf("private/secret"), QString("0:0 0600"));
+    QVERIFY(QFileInfo(ControlFile).isSymLink());
+
+    QVERIFY(QFile::remove(ControlFile));
+    form.ExitBtn->click();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(ReadFile(), BytesOf(ContentOf(form)));
+    QCOMPARE(ReadFile("private/secret"), rootContent);
 }
 
 QTEST_MAIN(TestControlFileWindow)

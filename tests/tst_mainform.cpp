@@ -77,7 +77,9 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.frameGeometry().center(), form.screen()->availableGeometry().center());
-        QCOMPARE(form.Panel1->geometry(), QRect(450 - 66, 0, 66, 274));
+        // The designed size is the outer one, frame included.
+        QCOMPARE(form.frameGeometry().size(), QSize(450, 274));
+        QCOMPARE(form.Panel1->geometry(), QRect(form.width() - 66, 0, 66, form.height()));
         QCOMPARE(form.RetrieveBtn->geometry(), QRect(8, 8, 49, 25));
         QCOMPARE(form.ExitBtn->geometry(), QRect(8, 216, 49, 25));
         QCOMPARE(form.ExitBtn->focusPolicy(), Qt::NoFocus);

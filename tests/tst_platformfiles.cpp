@@ -7,6 +7,7 @@
 #include "tests/support/CapabilityDropped.h"
 #include "tests/support/FileOwnership.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/Nobody.h"
 #include "tests/support/OtherInstance.h"
 
 #include <QDir>
@@ -316,32 +317,32 @@ void TestPlatformFiles::followsOnlyPermittedLinks_data()
     QTest::addColumn<bool>("refused");      // else written through to RootFile
 
     QTest::newRow("another user's link in a sticky world-writable directory")
-        << Setup([] { MakeLinkOf(OtherUser, RootFile, "quorvel.ini"); }) << 01777 << true;
+        << Setup([] { MakeLinkOf(NobodyId, RootFile, "quorvel.ini"); }) << 01777 << true;
     QTest::newRow("our own link there") << Setup([] { MakeLinkOf(::geteuid(), RootFile, "quorvel.ini"); }) << 01777
                                         << false;
     QTest::newRow("the directory owner's link there") << Setup([] {
-        QCOMPARE(::chown(".", OtherUser, OtherGroup), 0);
-        MakeLinkOf(OtherUser, RootFile, "quorvel.ini");
+        QCOMPARE(::chown(".", NobodyId, NobodyId), 0);
+        MakeLinkOf(NobodyId, RootFile, "quorvel.ini");
     }) << 01777 << false;
     QTest::newRow("another user's link, directory not sticky")
-        << Setup([] { MakeLinkOf(OtherUser, RootFile, "quorvel.ini"); }) << 0777 << false;
+        << Setup([] { MakeLinkOf(NobodyId, RootFile, "quorvel.ini"); }) << 0777 << false;
     QTest::newRow("another user's link, sticky directory not world-writable")
-        << Setup([] { MakeLinkOf(OtherUser, RootFile, "quorvel.ini"); }) << 01775 << false;
+        << Setup([] { MakeLinkOf(NobodyId, RootFile, "quorvel.ini"); }) << 01775 << false;
     QTest::newRow("a chain whose second link is another user's") << Setup([] {
         MakeLinkOf(::geteuid(), "second", "quorvel.ini");
-        MakeLinkOf(OtherUser, RootFile, "second");
+        MakeLinkOf(NobodyId, RootFile, "second");
     }) << 01777 << true;
     QTest::newRow("an absolute link to another user's link") << Setup([] {
         MakeLinkOf(::geteuid(), QDir::current().absoluteFilePath("second"), "quorvel.ini");
-        MakeLinkOf(OtherUser, QDir::current().absoluteFilePath(RootFile), "second");
+        MakeLinkOf(NobodyId, QDir::current().absoluteFilePath(RootFile), "second");
     }) << 01777 << true;
     QTest::newRow("another user's link among the target's directories") << Setup([] {
         MakeLinkOf(::geteuid(), "hop/secret", "quorvel.ini");
-        MakeLinkOf(OtherUser, "private", "hop");
+        MakeLinkOf(NobodyId, "private", "hop");
     }) << 01777 << true;
     QTest::newRow("another user's directory link, left at once by '..'") << Setup([] {
         MakeLinkOf(::geteuid(), "hop/../private/secret", "quorvel.ini");
-        MakeLinkOf(OtherUser, "private", "hop");
+        MakeLinkOf(NobodyId, "private", "hop");
     }) << 01777 << true;
     // Read as text, "hop/.." would be the scratch directory and its decoy.
     QTest::newRow("'..' after a directory link is the target's parent") << Setup([] {
@@ -357,7 +358,7 @@ void TestPlatformFiles::followsOnlyPermittedLinks_data()
     QTest::newRow("a chain of 40 links") << Setup([] { MakeChain(40, RootFile); }) << 0700 << false;
     QTest::newRow("a chain of 41 links") << Setup([] { MakeChain(41, RootFile); }) << 0700 << true;
     QTest::newRow("another user's dangling link")
-        << Setup([] { MakeLinkOf(OtherUser, "missing", "quorvel.ini"); }) << 01777 << true;
+        << Setup([] { MakeLinkOf(NobodyId, "missing", "quorvel.ini"); }) << 01777 << true;
 }
 
 // Root saves as the kernel with fs.protected_symlinks lets it open a file
@@ -423,7 +424,7 @@ void TestPlatformFiles::ownerNotKeptSavesNothing()
     if (!Root())
         QSKIP("files of another user need root");
     WriteFile("quorvel.ini", OldContent);
-    QCOMPARE(::chown("quorvel.ini", OtherUser, OtherGroup), 0);
+    QCOMPARE(::chown("quorvel.ini", NobodyId, NobodyId), 0);
     QCOMPARE(::chmod("quorvel.ini", 0640), 0);
     try {
         save();

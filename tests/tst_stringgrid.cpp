@@ -157,6 +157,8 @@ private slots:
 
     void cellGeometry_data();
     void cellGeometry();
+    void columnWidthsAsSet_data();
+    void columnWidthsAsSet();
     void noHorizontalScrollBar();
 
     void handlerPaintsOverStandardPainting();
@@ -401,6 +403,57 @@ void TestStringGrid::cellGeometry()
     QCOMPARE(rects.value({2, 0}), QRect(200, 0, 120, 15));
     QCOMPARE(rects.value({2, 3}), QRect(200, 30, 120 - line, 15 - line));
     QCOMPARE(rects.value({1, 1}), QRect(120, 0, 80 - line, 15 - line));
+}
+
+void TestStringGrid::columnWidthsAsSet_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("shown"); // pixels, 0 for a hidden column
+    QTest::addColumn<bool>("hidden");
+
+    QTest::newRow("none, still a column") << 0 << 0 << false;
+    QTest::newRow("5") << 5 << 5 << false;
+    QTest::newRow("15") << 15 << 15 << false;
+    QTest::newRow("16") << 16 << 16 << false;
+    QTest::newRow("-1 hides") << -1 << 0 << true;
+    QTest::newRow("-5 hides") << -5 << 0 << true;
+    QTest::newRow("smallest hides") << INT32_MIN << 0 << true;
+}
+
+// Every width is set to the pixel, narrow ones too; a negative one hides
+// the column and reads back as set, and a width from 0 up shows it again.
+void TestStringGrid::columnWidthsAsSet()
+{
+    QFETCH(int, width);
+    QFETCH(int, shown);
+    QFETCH(bool, hidden);
+    PaintLog log;
+    TStringGrid &grid = log.grid;
+    UseMainWindowOptions(grid);
+    QVERIFY(log.Settle());
+    QMap<std::pair<int, int>, QRect> rects;
+    log.Paint = [&](int ACol, int ARow, const QRect &Rect, TGridDrawState) { rects[{ACol, ARow}] = Rect; };
+    const auto headerRects = [&] {
+        rects.clear();
+        grid.horizontalHeader()->viewport()->repaint();
+        return rects;
+    };
+
+    grid.SetColWidth(1, width);
+    QCOMPARE(grid.ColWidth(1), width);
+    QCOMPARE(grid.horizontalHeader()->isSectionHidden(1), hidden);
+    QCOMPARE(grid.horizontalHeader()->length(), 4 * TStringGrid::DefaultColWidth + shown);
+    const auto painted = headerRects();
+    QCOMPARE(painted.value({2, 0}).left(), TStringGrid::DefaultColWidth + shown);
+    if (hidden)
+        QVERIFY(!painted.contains({1, 0}));
+    else
+        QCOMPARE(painted.value({1, 0}).width(), shown);
+
+    grid.SetColWidth(1, 40);
+    QCOMPARE(grid.ColWidth(1), 40);
+    QVERIFY(!grid.horizontalHeader()->isSectionHidden(1));
+    QCOMPARE(headerRects().value({2, 0}).left(), TStringGrid::DefaultColWidth + 40);
 }
 
 void TestStringGrid::noHorizontalScrollBar()

@@ -77,7 +77,8 @@ void TestWindowPlacement::columnWidthWithinTheWidestScreen_data()
     QTest::newRow("as stored") << 1500 << two << std::optional<int>(1500);
     QTest::newRow("the widest screen, not the first") << INT32_MAX << two << std::optional<int>(1920);
     QTest::newRow("zero") << 0 << two << std::optional<int>(0);
-    QTest::newRow("negative") << -1 << two << std::optional<int>();
+    QTest::newRow("negative, the column hidden") << -1 << two << std::optional<int>(-1);
+    QTest::newRow("smallest, the column hidden") << INT32_MIN << two << std::optional<int>(INT32_MIN);
     QTest::newRow("no screen") << 100 << QList<QRect>{} << std::optional<int>();
 }
 

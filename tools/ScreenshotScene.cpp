@@ -43,8 +43,10 @@ const std::vector<SceneHost> &Hosts()
 TControlFileContent ScreenshotControlFile()
 {
     TControlFileContent content;
-    content.Height = 260;
-    content.Width = 660;
+    // The outer size: a client area of 660 x 260 inside the offscreen
+    // platform's frame of 2 pixels each way.
+    content.Height = 264;
+    content.Width = 664;
     content.Top = 100;
     content.Left = 100;
     content.ColWidths = {36, 36, 176, 110, 200};

@@ -40,11 +40,9 @@ void Present(QMessageBox::Icon icon, const QString &text)
 
 QString Application::Title() { return TheState().Title; }
 
-void Application::SetTitle(const QString &title)
-{
-    TheState().Title = title;
-    QApplication::setApplicationDisplayName(title);
-}
+// Only the boxes here take the title: as Qt's application display name it
+// would be appended to the caption of every window.
+void Application::SetTitle(const QString &title) { TheState().Title = title; }
 
 void Application::ShowException(const std::exception &error)
 {

@@ -37,6 +37,8 @@ TStringGrid::TStringGrid(QWidget *parent)
     header->setSectionsMovable(false);
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
+    // Narrow widths are the operator's to choose, down to none at all.
+    header->setMinimumSectionSize(0);
     header->setDefaultSectionSize(DefaultColWidth);
     header->setFixedHeight(DefaultRowHeight);
 
@@ -105,13 +107,23 @@ int TStringGrid::ColWidth(int ACol) const
 {
     if (ACol < 0 || ACol >= ColCount())
         return DefaultColWidth;
+    if (horizontalHeader()->isSectionHidden(ACol))
+        return HiddenWidths.value(ACol);
     return horizontalHeader()->sectionSize(ACol);
 }
 
 void TStringGrid::SetColWidth(int ACol, int width)
 {
-    if (ACol >= 0 && ACol < ColCount() && width >= 0)
-        horizontalHeader()->resizeSection(ACol, width);
+    if (ACol < 0 || ACol >= ColCount())
+        return;
+    QHeaderView *header = horizontalHeader();
+    if (width < 0) {
+        HiddenWidths.insert(ACol, width);
+        header->hideSection(ACol);
+        return;
+    }
+    header->showSection(ACol);
+    header->resizeSection(ACol, width);
 }
 
 void TStringGrid::AddOption(TGridOption option)
@@ -252,8 +264,19 @@ void TStringGrid::mouseReleaseEvent(QMouseEvent *event)
     QTableView::mouseReleaseEvent(event);
 }
 
+// Qt's focus-in asks moveCursor for a cell to make current when there is
+// none; no cell is offered then, as the operator has chosen none.
+void TStringGrid::focusInEvent(QFocusEvent *event)
+{
+    FocusArriving = true;
+    QTableView::focusInEvent(event);
+    FocusArriving = false;
+}
+
 QModelIndex TStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
+    if (FocusArriving)
+        return {};
     const bool wholeRows = HasOption(TGridOption::RowSelect);
     // With whole rows Home and End have no columns to go to, so they go to
     // the first and last row.

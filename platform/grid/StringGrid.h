@@ -3,6 +3,7 @@
 #include "platform/grid/Canvas.h"
 #include "platform/grid/GridTypes.h"
 
+#include <QHash>
 #include <QTableView>
 
 #include <functional>
@@ -44,7 +45,9 @@ public:
     void RepaintRow(int ARow);
 
     // A width includes the column's grid line, so with lines shown a cell is
-    // one pixel narrower. Out-of-range reads give DefaultColWidth.
+    // one pixel narrower. Any width from 0 up is taken as it is; a negative
+    // width hides the column and reads back as it was set. Out-of-range
+    // reads give DefaultColWidth.
     int ColWidth(int ACol) const;
     void SetColWidth(int ACol, int width);
 
@@ -57,7 +60,8 @@ public:
     void RemoveOption(TGridOption option);
     bool HasOption(TGridOption option) const;
 
-    // The current row, 0 when there is none. SetRow(0) clears the current
+    // The current row, 0 when there is none; the focus alone makes no row
+    // current, only the operator or SetRow does. SetRow(0) clears the current
     // cell and the selection; SetRow on a body row makes it current and
     // selected without asking OnSelectCell.
     int Row() const;
@@ -86,6 +90,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
@@ -97,10 +102,13 @@ private:
     QRect RowCells(int modelRow) const;
 
     GridCells *Cells;
+    // The widths hidden columns were given, by column.
+    QHash<int, int> HiddenWidths;
     TGridOptions Options;
     TCanvas CellCanvas;
     QStyle *FocusStyle = nullptr;
     bool PressIgnored = false;
+    bool FocusArriving = false;
 };
 
 } // namespace platform

@@ -3,11 +3,6 @@
 #include <QString>
 #include <sys/types.h>
 
-// A user and group other than the test's, as the owner of the files and
-// links root meets in a shared directory.
-constexpr uid_t OtherUser = 65534;
-constexpr gid_t OtherGroup = 65534;
-
 // A symbolic link to the target that the user (and that user's group) owns.
 void MakeLinkOf(uid_t owner, const QString &target, const QString &name);
 
