@@ -2,6 +2,7 @@
 // offscreen and on real ICMP, with fping on the same echoes for comparison.
 // Prints one JSON object and a short summary.
 #include "bench/BenchProbes.h"
+#include "bench/LoopTurnCpu.h"
 #include "bench/ProcessFigures.h"
 #include "monitor/main.h"
 #include "platform/app/Application.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,6 +134,7 @@ Figures MeasureOneSweep()
     std::optional<BenchClock::time_point> end;
     QObject::connect(form.SweepEngine, &TSweepEngine::finished, &form, [&end] { end = BenchClock::now(); });
     const ProcessFigures before = ReadProcessFigures();
+    LoopTurnCpu turns;
     tick.start();
     last = BenchClock::now();
     const auto start = BenchClock::now();
@@ -139,6 +142,7 @@ Figures MeasureOneSweep()
     const double startSweep = MillisecondsBetween(start, BenchClock::now());
     const bool ended = WaitForSweepEnd(form, FullSweepTimeoutMs);
     const ProcessFigures after = ReadProcessFigures();
+    const std::vector<double> turnCpu = turns.Stop();
     tick.stop();
     RunFor(100); // the last rows' repaints
 
@@ -152,6 +156,11 @@ Figures MeasureOneSweep()
     figures.push_back({"start_sweep_ms", startSweep});
     const auto lastStart = probes.LastStart();
     figures.push_back({"last_worker_start_ms", lastStart ? MillisecondsBetween(start, *lastStart) : -1});
+    figures.push_back({"turn_cpu_worst_ms", Percentile(turnCpu, 1.0)});
+    figures.push_back({"turn_cpu_p99_ms", Percentile(turnCpu, 0.99)});
+    figures.push_back({"turn_samples", static_cast<double>(turnCpu.size())});
+    // Beside cpu_window_s: how much of the thread's CPU the turns account for.
+    figures.push_back({"turn_cpu_sum_s", std::accumulate(turnCpu.begin(), turnCpu.end(), 0.0) / 1000.0});
     figures.push_back({"ui_lateness_ms", lateness});
     figures.push_back({"repaint_p50_ms", Percentile(latencies, 0.50)});
     figures.push_back({"repaint_p99_ms", Percentile(latencies, 0.99)});
@@ -174,10 +183,13 @@ void MeasureSweeps(Figures &figures)
             values.push_back(Figure(run, name));
         figures.push_back({name, Percentile(values, 0.5)});
     }
-    double worst = 0;
-    for (const Figures &run : runs)
+    double worst = 0, worstTurn = 0;
+    for (const Figures &run : runs) {
         worst = std::max(worst, Figure(run, "ui_lateness_ms"));
+        worstTurn = std::max(worstTurn, Figure(run, "turn_cpu_worst_ms"));
+    }
     figures.push_back({"ui_lateness_worst_ms", worst});
+    figures.push_back({"turn_cpu_worst_run_ms", worstTurn});
     figures.push_back({"sweep_runs", static_cast<double>(SweepRuns)});
 }
 
@@ -334,6 +346,10 @@ void Print(const Figures &figures)
         std::printf("fping on the same echoes: %.3f s, %.3f CPU s (ours %.2f x the time, %.2f x the CPU)\n",
                     Figure(figures, "fping_wall_s"), Figure(figures, "fping_cpu_s"),
                     Figure(figures, "wall_ratio_vs_fping"), Figure(figures, "cpu_ratio_vs_fping"));
+    std::printf(
+        "window thread CPU per event-loop turn: worst %.1f ms (worst run %.1f ms), p99 %.1f ms, of %.0f turns\n",
+        Figure(figures, "turn_cpu_worst_ms"), Figure(figures, "turn_cpu_worst_run_ms"),
+        Figure(figures, "turn_cpu_p99_ms"), Figure(figures, "turn_samples"));
     std::printf("window blocked at most %.1f ms (worst run %.1f ms; an idle thread here wakes up to %.1f ms late); "
                 "reply to repaint p50 %.1f ms, p99 %.1f ms\n",
                 Figure(figures, "ui_lateness_ms"), Figure(figures, "ui_lateness_worst_ms"),

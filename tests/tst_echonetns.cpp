@@ -75,6 +75,10 @@ void TestEchoNetns::reports_data()
         QTest::addRow("%s: every other echo dropped", name)
             << kind << NetnsLab::AlternatingHost << 64 << QList{TimedOut, alternate, TimedOut, alternate};
     }
+    // The process has last opened datagram sockets and goes to them first;
+    // refused one now, it must still open a raw socket.
+    const QString host = NetnsLab::AnsweringHost;
+    QTest::addRow("raw after datagram: answered") << Kind::Raw << host << 64 << QList{Answered(host), Answered(host)};
 }
 
 void TestEchoNetns::reports()

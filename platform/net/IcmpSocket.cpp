@@ -18,6 +18,11 @@ namespace {
 
 std::atomic<uint16_t> NextIdentifier{static_cast<uint16_t>(getpid() * 251)};
 
+// Whether the datagram socket or the raw one opened last, so that a machine
+// without ping sockets is not refused one for every handle.
+enum class SocketKind : uint8_t { Unknown, Datagram, Raw };
+std::atomic<SocketKind> WorkingKind{SocketKind::Unknown};
+
 // Where a broker keeps CAP_NET_RAW for this process, only it can open one; a
 // stop of the sweep gives up the wait for its answer.
 int OpenRawSocket()
@@ -26,6 +31,16 @@ int OpenRawSocket()
         return privilege::RequestRawSocket(StopSignalFd());
     return socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
 }
+
+int OpenDatagramSocket() { return socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP); }
+
+// Only refusals of the datagram socket itself fall back to raw:
+//  EACCES: net.ipv4.ping_group_range excludes our group;
+//  EPROTONOSUPPORT: a kernel or container without ping sockets;
+//  EAFNOSUPPORT: the same, as some container kernels report it.
+// Anything else (EMFILE, ENFILE, ENOBUFS, ENOMEM) would fail the raw
+// socket as well, so it is reported as it is.
+bool DatagramRefused(int error) { return error == EACCES || error == EPROTONOSUPPORT || error == EAFNOSUPPORT; }
 
 bool OnlyOurRepliesPass(int fd, uint16_t identifier)
 {
@@ -79,24 +94,31 @@ void DiscardQueued(int fd)
     DiscardQueue(fd, MSG_ERRQUEUE);
 }
 
+void ForgetWorkingSocketKind() { WorkingKind.store(SocketKind::Unknown); }
+
 EchoSocket *OpenEchoSocket()
 {
-    bool raw = false;
-    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
-    // Only refusals of the datagram socket itself fall back to raw:
-    //  EACCES: net.ipv4.ping_group_range excludes our group;
-    //  EPROTONOSUPPORT: a kernel or container without ping sockets;
-    //  EAFNOSUPPORT: the same, as some container kernels report it.
-    // Anything else (EMFILE, ENFILE, ENOBUFS, ENOMEM) would fail the raw
-    // socket as well, so it is reported as it is.
-    if (fd < 0 && (errno == EACCES || errno == EPROTONOSUPPORT || errno == EAFNOSUPPORT)) {
+    bool raw = WorkingKind.load() == SocketKind::Raw;
+    int fd = raw ? OpenRawSocket() : OpenDatagramSocket();
+    if (!raw && fd < 0 && DatagramRefused(errno)) {
         // Without CAP_NET_RAW this fails with EPERM, the error the user
         // needs to see: grant the capability or widen ping_group_range.
         fd = OpenRawSocket();
         raw = true;
+    } else if (raw && fd < 0 && (errno == EPERM || errno == EACCES)) {
+        // The raw socket that opened before is refused now; ping sockets may
+        // be allowed meanwhile. If not, the raw socket's refusal stands, as
+        // when the datagram socket is tried first.
+        const int refusal = errno;
+        fd = OpenDatagramSocket();
+        if (fd >= 0)
+            raw = false;
+        else if (DatagramRefused(errno))
+            errno = refusal;
     }
     if (fd < 0)
         return nullptr;
+    WorkingKind.store(raw ? SocketKind::Raw : SocketKind::Datagram);
     // ICMP errors about our requests (unreachable, TTL exceeded) arrive on
     // the error queue, with the request they quote.
     const int on = 1;

@@ -18,8 +18,12 @@ struct EchoSocket {
     std::vector<uint8_t> Received;
 };
 
-// Opens a socket ready for echoes, or returns nullptr with errno set.
+// Opens a socket ready for echoes, or returns nullptr with errno set. The
+// kind that opens is tried first by every later call of the process.
 EchoSocket *OpenEchoSocket();
+// The next call tries the datagram socket first again: for whoever has just
+// allowed ping sockets, which a raw socket that still opens would hide.
+void ForgetWorkingSocketKind();
 void CloseEchoSocket(EchoSocket *socket);
 
 // Empties both queues of the socket.

@@ -1,5 +1,7 @@
 #include "tests/support/NetnsLab.h"
 
+#include "platform/net/IcmpSocket.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -298,6 +300,10 @@ QString NetnsLab::HostAddress(const QString &first, int index)
 QString NetnsLab::SelectSocketKind(SocketKind kind)
 {
     // As root: an empty group range refuses datagram sockets, so the raw one opens.
+    // Raw sockets still open once ping sockets are allowed, so the process
+    // must try the datagram one first again.
+    if (kind == SocketKind::Datagram)
+        platform::icmp::ForgetWorkingSocketKind();
     return Sysctl(
         Client, {kind == SocketKind::Raw ? "net.ipv4.ping_group_range=1 0" : "net.ipv4.ping_group_range=0 2147483647"});
 }

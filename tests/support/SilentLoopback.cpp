@@ -1,5 +1,7 @@
 #include "tests/support/SilentLoopback.h"
 
+#include "platform/net/IcmpSocket.h"
+
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -54,6 +56,10 @@ QString RunInSilentLoopback(NetnsLab::SocketKind kind, const std::function<void(
         if (failure.isEmpty())
             failure = Sysctl("icmp_echo_ignore_all", "1");
         // As root: an empty group range refuses datagram sockets, so the raw one opens.
+        // A raw socket still opens where ping sockets are allowed, so the
+        // process must try the datagram one first again.
+        if (kind == NetnsLab::SocketKind::Datagram)
+            platform::icmp::ForgetWorkingSocketKind();
         if (failure.isEmpty())
             failure = Sysctl("ping_group_range", kind == NetnsLab::SocketKind::Raw ? "1 0" : "0 2147483647");
         if (failure.isEmpty())
