@@ -25,6 +25,7 @@ std::string GetMessageString(int32_t Status)
         {11017, "Option too big"},
         {11018, "Bad Destination"},
         {11019, "Address deleted"},
+        // The status's own name: the specified MTU changed.
         {11020, "Spec MTU change"},
         {11021, "MTU change"},
         {11022, "IP Unload"},
