@@ -100,6 +100,7 @@ void TMainForm::BuildComponents()
                                        platform::TGridDrawState State) {
         MainViewSGridDrawCell(Sender, ACol, ARow, Rect, State);
     };
+    MainViewSGrid->OnDrawCellFillsCell = true;
     LayOutComponents();
 }
 

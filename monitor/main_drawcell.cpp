@@ -15,8 +15,8 @@ void TMainForm::MainViewSGridDrawCell(QObject *, int ACol, int ARow, const QRect
     QRect textRect = Rect;
     canvas.SetFontColor(platform::clBlack);
     // Every cell gets its base colour, not only a selected one: this takes
-    // the selection colour off, and it wipes the standard text, which sits
-    // 1 px lower than ours and runs on into the 2 px where ours is cut.
+    // the selection colour off, and covers the whole cell, so the grid's
+    // standard fill and text are left out.
     canvas.SetBrushColor(colors.color(QPalette::Active, ARow == 0 ? QPalette::Button : QPalette::Base));
     canvas.FillRect(Rect);
     if (ARow != 0 && ARow != MainViewSGrid->RowCount() - 1) {

@@ -159,6 +159,7 @@ private slots:
     void selectedRowLooksUnselected();
     void headerAndBlankRowNeverColoured();
     void coloursOfTheCurrentPalette();
+    void standardDrawingLeftOutUnseen();
     void textPlacedAndCut_data();
     void textPlacedAndCut();
     void reportRepaintsItsRowOnly();
@@ -292,6 +293,32 @@ void TestColouring::headerAndBlankRowNeverColoured()
     grid.SetRowCount(4);
     for (int column = 0; column < HostColumnCount; ++column)
         QVERIFY(table.Cell(column, 2) == table.Expected(column, 2, platform::clFuchsia));
+}
+
+// The window's handler covers every cell, so leaving the grid's standard
+// fill and text out under it changes no pixel: header, coloured, blank,
+// selected and focused rows alike.
+void TestColouring::standardDrawingLeftOutUnseen()
+{
+    HostTable table({{"0", "3", "10.0.0.1", "10.0.0.1", "note"},
+                     {"2", "3", "a host name far too long for its column", "10.0.0.2", "長い備考"},
+                     {"3", "3", "", "10.0.0.3", ""}});
+    TStringGrid &grid = table.Grid();
+    QVERIFY(grid.OnDrawCellFillsCell);
+    grid.SetRow(2);
+    table.Form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&table.Form));
+    grid.setFocus();
+    QTRY_VERIFY(grid.hasFocus());
+    const auto pixels = [&grid] {
+        return std::pair(grid.horizontalHeader()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32),
+                         grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    };
+    const auto leftOut = pixels();
+
+    grid.OnDrawCellFillsCell = false;
+    QVERIFY(pixels().first == leftOut.first);
+    QVERIFY(pixels().second == leftOut.second);
 }
 
 // The window and button colours are the palette's of the moment; the text

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 #include <algorithm>
@@ -166,6 +167,8 @@ private slots:
     void selectedRowIsHighlighted();
     void focusFrameGoesOverTheCurrentRow_data();
     void focusFrameGoesOverTheCurrentRow();
+    void focusChangeRepaintsTheCurrentRowOnly_data();
+    void focusChangeRepaintsTheCurrentRowOnly();
 
     void inflateRect_data();
     void inflateRect();
@@ -615,6 +618,48 @@ void TestStringGrid::focusFrameGoesOverTheCurrentRow()
     QVERIFY(framed(next.topLeft(), 1, 0, next.width()) >= next.width() / 3);
     QCOMPARE(top(), 0);
     QCOMPARE(framed(row.topLeft(), 0, 1, row.height()), 0);
+}
+
+void TestStringGrid::focusChangeRepaintsTheCurrentRowOnly_data()
+{
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QSet<int>>("repainted");
+
+    QTest::newRow("a current row") << 3 << QSet<int>{3};
+    QTest::newRow("none current") << 0 << QSet<int>{};
+}
+
+// The focus coming or going repaints the current row's cells, where its
+// frame shows, and no other cell.
+void TestStringGrid::focusChangeRepaintsTheCurrentRowOnly()
+{
+    QFETCH(int, current);
+    QFETCH(QSet<int>, repainted);
+    PaintLog log;
+    TStringGrid &grid = log.grid;
+    UseMainWindowOptions(grid);
+    grid.SetRow(current);
+    grid.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    grid.setFocus();
+    QTRY_VERIFY(grid.hasFocus());
+    QVERIFY(log.Settle());
+    const auto rowsRepaintedBy = [&log](const std::function<void()> &change) {
+        log.painted.clear();
+        change();
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+        QSet<int> rows;
+        for (const QPoint &cell : std::as_const(log.painted))
+            rows.insert(cell.y());
+        return rows;
+    };
+
+    QCOMPARE(rowsRepaintedBy([&grid] { grid.clearFocus(); }), repainted);
+    QVERIFY(!grid.hasFocus());
+    QCOMPARE(rowsRepaintedBy([&grid] { grid.setFocus(); }), repainted);
+    QVERIFY(grid.hasFocus());
+    QCOMPARE(grid.Row(), current);
 }
 
 void TestStringGrid::inflateRect_data()

@@ -5,6 +5,8 @@
 #include "platform/grid/GridHeader.h"
 #include "platform/grid/GridPainting.h"
 
+#include <QApplication>
+#include <QInputMethod>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
@@ -186,7 +188,7 @@ void TStringGrid::PaintCell(QPainter *painter, const QRect &rect, int ACol, int 
     CellCanvas.SetBrushColor(colors.color(QPalette::Active, fill));
     CellCanvas.SetFontColor(colors.color(QPalette::Active, text));
     CellCanvas.Attach(painter);
-    if (DefaultDrawing)
+    if (DefaultDrawing && !(OnDrawCell && OnDrawCellFillsCell))
         DrawDefaultCell(CellCanvas, rect, Cell(ACol, ARow));
     if (OnDrawCell)
         OnDrawCell(this, ACol, ARow, rect, state);
@@ -264,19 +266,32 @@ void TStringGrid::mouseReleaseEvent(QMouseEvent *event)
     QTableView::mouseReleaseEvent(event);
 }
 
-// Qt's focus-in asks moveCursor for a cell to make current when there is
-// none; no cell is offered then, as the operator has chosen none.
-void TStringGrid::focusInEvent(QFocusEvent *event)
+// Qt's item views repaint their whole viewport as the focus comes and goes,
+// and their focus-in makes a cell current when there is none. Here the
+// focus shows only as the frame round the current row, and the focus alone
+// makes no row current, as the operator has chosen none.
+void TStringGrid::focusInEvent(QFocusEvent *) { RepaintFocusShown(); }
+
+void TStringGrid::focusOutEvent(QFocusEvent *)
 {
-    FocusArriving = true;
-    QTableView::focusInEvent(event);
-    FocusArriving = false;
+    RepaintFocusShown();
+    if (qApp->autoSipEnabled())
+        QGuiApplication::inputMethod()->hide();
+}
+
+// The current row, and the view's frame, which a style may draw otherwise
+// while the view has the focus (the view's own update leaves out the
+// opaque viewport and header).
+void TStringGrid::RepaintFocusShown()
+{
+    update();
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        viewport()->update(RowArea(current.row()));
 }
 
 QModelIndex TStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
-    if (FocusArriving)
-        return {};
     const bool wholeRows = HasOption(TGridOption::RowSelect);
     // With whole rows Home and End have no columns to go to, so they go to
     // the first and last row.

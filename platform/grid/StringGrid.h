@@ -73,6 +73,10 @@ public:
     // With DefaultDrawing each cell is filled and its text drawn before
     // OnDrawCell, and header cells get their raised edges after it.
     bool DefaultDrawing = true;
+    // Set when OnDrawCell fills the whole of every cell it is given: the
+    // standard fill and text would be painted over unseen, so they are left
+    // out. Header cells still get their raised edges.
+    bool OnDrawCellFillsCell = false;
     std::function<void(QObject *Sender, int ACol, int ARow, const QRect &Rect, TGridDrawState State)> OnDrawCell;
     // Asked before a left click, a drag or a key moves the current cell: a
     // click or drag offers the cell under the pointer, a key the target cell,
@@ -91,6 +95,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
@@ -98,6 +103,7 @@ private:
     void PaintCell(QPainter *painter, const QRect &rect, int ACol, int ARow, TGridDrawState state);
     void ApplyOptions();
     bool Offer(const QModelIndex &target);
+    void RepaintFocusShown();
     QRect RowArea(int modelRow) const;
     QRect RowCells(int modelRow) const;
 
@@ -108,7 +114,6 @@ private:
     TCanvas CellCanvas;
     QStyle *FocusStyle = nullptr;
     bool PressIgnored = false;
-    bool FocusArriving = false;
 };
 
 } // namespace platform
