@@ -44,12 +44,12 @@ void TSweepEngine::StartWorkers()
 
 // Starting a thread costs its starter some tens of microseconds, more on a
 // busy machine; hundreds in one go could keep a window from answering. So
-// the workers start for a few milliseconds per turn of the event loop:
-// short enough for the window, long enough that the last host does not
-// start, and end, much later than the first.
+// the workers start for 3 ms per turn of the event loop: a turn then costs
+// the window's thread 4 ms of CPU at most, and the last of 256 hosts still
+// starts some 10 ms after the first.
 void TSweepEngine::StartSomeWorkers()
 {
-    constexpr int WorkerStartBudgetMs = 8;
+    constexpr int WorkerStartBudgetMs = 3;
     const auto budget = std::chrono::steady_clock::now() + std::chrono::milliseconds(WorkerStartBudgetMs);
     while (!Unstarted.empty()) {
         TPingThread *worker = Unstarted.front();
