@@ -2,6 +2,7 @@
 // offscreen and on real ICMP, with fping on the same echoes for comparison.
 // Prints one JSON object and a short summary.
 #include "bench/BenchProbes.h"
+#include "bench/EchoFloor.h"
 #include "bench/LoopTurnCpu.h"
 #include "bench/ProcessFigures.h"
 #include "monitor/main.h"
@@ -246,6 +247,61 @@ void MeasureFping(Figures &figures)
     figures.push_back({"cpu_ratio_vs_fping", cpu > 0 ? Figure(figures, "cpu_s") / cpu : -1});
 }
 
+// A control file listing every loopback host with the sweep's settings, as
+// the window writes it.
+void WriteSweepControlFile(int count, int wait)
+{
+    UseSweepSettings(count, wait);
+    TMainForm form;
+    SetLoopbackHosts(form);
+    form.close();
+}
+
+// quorvel-sweep on the same hosts and echoes, as cron would run it; its CPU
+// includes its broker's. Figures are medians of the runs, named prefix_*.
+void MeasureSweepCommand(Figures &figures, const std::string &prefix, const QStringList &arguments)
+{
+    WriteSweepControlFile(SweepCount, SweepWait);
+    std::vector<double> walls, cpus;
+    for (int run = 0; run < SweepRuns; ++run) {
+        QProcess process;
+        process.setWorkingDirectory(QDir::currentPath());
+        const ProcessFigures before = ReadProcessFigures();
+        const auto start = BenchClock::now();
+        process.start(QStringLiteral(QUORVEL_SWEEP_PROGRAM), arguments);
+        const bool finished = process.waitForFinished(60000);
+        walls.push_back(SecondsSince(start));
+        cpus.push_back(ReadProcessFigures().ChildCpuSeconds - before.ChildCpuSeconds);
+        if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            std::fprintf(stderr, "quorvel-sweep failed (exit %d): %s\n", process.exitCode(),
+                         process.readAllStandardError().left(400).constData());
+            return;
+        }
+    }
+    const double cpu = Percentile(cpus, 0.5), fping = Figure(figures, "fping_cpu_s");
+    figures.push_back({prefix + "_wall_s", Percentile(walls, 0.5)});
+    figures.push_back({prefix + "_cpu_s", cpu});
+    figures.push_back({prefix + "_cpu_ratio_vs_fping", fping > 0 ? cpu / fping : -1});
+}
+
+// The same echoes from the echo library alone, a plain thread per host.
+void MeasureEchoFloor(Figures &figures)
+{
+    std::vector<uint32_t> hosts;
+    for (int row = 1; row <= Hosts; ++row)
+        hosts.push_back(inet_addr(LoopbackHost(SlotOf(row)).c_str()));
+    std::vector<double> cpus;
+    for (int run = 0; run < SweepRuns; ++run)
+        cpus.push_back(EchoFloorCpuSeconds(hosts, SweepCount, SweepWait, SweepTimeout, SweepSize));
+    if (*std::min_element(cpus.begin(), cpus.end()) < 0) {
+        std::fprintf(stderr, "a host did not answer the floor's echoes\n");
+        return;
+    }
+    const double cpu = Percentile(cpus, 0.5), fping = Figure(figures, "fping_cpu_s");
+    figures.push_back({"floor_cpu_s", cpu});
+    figures.push_back({"floor_cpu_ratio_vs_fping", fping > 0 ? cpu / fping : -1});
+}
+
 void MeasureCloseMidSweep(Figures &figures)
 {
     UseSweepSettings(3, 60000);
@@ -284,13 +340,7 @@ int StartupChild(int argc, char **argv)
 
 void MeasureStartup(Figures &figures, const QString &self)
 {
-    // A control file with every host, as the window writes it.
-    UseSweepSettings(1, 1000);
-    {
-        TMainForm form;
-        SetLoopbackHosts(form);
-        form.close();
-    }
+    WriteSweepControlFile(1, 1000);
     QProcess child;
     child.setWorkingDirectory(QDir::currentPath());
     const auto start = BenchClock::now();
@@ -346,6 +396,12 @@ void Print(const Figures &figures)
         std::printf("fping on the same echoes: %.3f s, %.3f CPU s (ours %.2f x the time, %.2f x the CPU)\n",
                     Figure(figures, "fping_wall_s"), Figure(figures, "fping_cpu_s"),
                     Figure(figures, "wall_ratio_vs_fping"), Figure(figures, "cpu_ratio_vs_fping"));
+    if (Figure(figures, "command_cpu_s") >= 0)
+        std::printf("quorvel-sweep on the same echoes: %.3f s, %.3f CPU s (%.2f x fping's CPU); the echo library "
+                    "alone, a plain thread per host: %.3f CPU s (%.2f x)\n",
+                    Figure(figures, "command_wall_s"), Figure(figures, "command_cpu_s"),
+                    Figure(figures, "command_cpu_ratio_vs_fping"), Figure(figures, "floor_cpu_s"),
+                    Figure(figures, "floor_cpu_ratio_vs_fping"));
     std::printf(
         "window thread CPU per event-loop turn: worst %.1f ms (worst run %.1f ms), p99 %.1f ms, of %.0f turns\n",
         Figure(figures, "turn_cpu_worst_ms"), Figure(figures, "turn_cpu_worst_run_ms"),
@@ -383,6 +439,9 @@ int main(int argc, char **argv)
     MeasureSweeps(figures);
     figures.push_back({"peak_rss_mib", ReadProcessFigures().PeakRssMiB});
     MeasureFping(figures);
+    std::fprintf(stderr, "quorvel-sweep and the echo library alone...\n");
+    MeasureSweepCommand(figures, "command", {});
+    MeasureEchoFloor(figures);
     std::fprintf(stderr, "closing mid-sweep...\n");
     MeasureCloseMidSweep(figures);
     std::fprintf(stderr, "start-up...\n");
