@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -116,10 +117,11 @@ void TPqICMP::CheckEchoHandle()
     opened.insert(hICMPdll);
 }
 
-void TPqICMP::Report(int32_t status, const std::string &address, int32_t rtt, uint8_t ttl)
+void TPqICMP::Report(TEchoReport report)
 {
+    Reported = std::move(report);
     if (OnReply)
-        OnReply(this, status, address, rtt, ttl);
+        OnReply(this, Reported.Status, Reported.IPAddress, Reported.RTT, Reported.TTL);
 }
 
 // The pause ends when Delay has passed, dispatching the thread's messages
@@ -184,11 +186,13 @@ void TPqICMP::Ping()
         }
         if (platform::StopRequested())
             break;
-        if (!resolved)
-            Report(-1, "0.0.0.0", 0, 0);
-        else
-            Report(record.Status, platform::inet_ntoa(record.Address), static_cast<int32_t>(record.RTT),
-                   record.Options.Ttl);
+        if (!resolved) {
+            Report({-1, "0.0.0.0", 0, 0, 0, 0});
+        } else {
+            const auto rtt = static_cast<int32_t>(record.RTT);
+            Report({record.Status, platform::inet_ntoa(record.Address), rtt, record.Options.Ttl,
+                    int64_t{rtt} * 1000 + record.RttFraction, address});
+        }
         Pause();
     }
 }

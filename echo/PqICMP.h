@@ -20,6 +20,18 @@ public:
 using TOnReply =
     std::function<void(QObject *Sender, int32_t Status, const std::string &IPAddress, int32_t RTT, uint8_t TTL)>;
 
+// One echo's report whole: OnReply's arguments, and what the window does not
+// show: the round trip to the microsecond, and the address the host's name
+// resolved to (network byte order; 0 when it did not resolve).
+struct TEchoReport {
+    int32_t Status = 0;
+    std::string IPAddress;
+    int32_t RTT = 0;
+    uint8_t TTL = 0;
+    int64_t RttMicroseconds = 0;
+    uint32_t Destination = 0;
+};
+
 // Sends a series of ICMP echo requests to one IPv4 host and reports each.
 // Ping runs on the calling thread; properties are set before it runs.
 class TPqICMP : public QObject {
@@ -31,6 +43,9 @@ public:
 
     void Ping();
     std::string GetMessageString(int32_t Status) const;
+    // The report OnReply is being given, valid while it runs, on the thread
+    // that runs Ping.
+    const TEchoReport &CurrentReport() const { return Reported; }
 
     TOnReply OnReply;
     std::string Address;
@@ -49,7 +64,7 @@ public:
 private:
     void OpenICMP();
     void CheckEchoHandle();
-    void Report(int32_t status, const std::string &address, int32_t rtt, uint8_t ttl);
+    void Report(TEchoReport report);
     void Pause();
 
     platform::HMODULE hICMPdll = nullptr;
@@ -57,6 +72,7 @@ private:
     platform::TIcmpCloseHandle IcmpCloseHandle = nullptr;
     platform::TIcmpSendEcho IcmpSendEcho = nullptr;
     platform::HANDLE hICMP = nullptr;
+    TEchoReport Reported;
 };
 
 // The text of a reported status; empty text means the echo succeeded.

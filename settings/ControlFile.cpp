@@ -127,16 +127,22 @@ int ApplyControlFile(const platform::TStringList &lines, TControlFileTarget &tar
 
 TControlFileRead ReadControlFile(TControlFileTarget &target, TMonitorSettings &settings, int hostLimit)
 {
+    return ReadControlFile(ControlFile, target, settings, hostLimit);
+}
+
+TControlFileRead ReadControlFile(const std::string &path, TControlFileTarget &target, TMonitorSettings &settings,
+                                 int hostLimit)
+{
     TControlFileRead read;
-    if (!platform::FileEntryExists(ControlFile))
+    if (!platform::FileEntryExists(path))
         return read;
     try {
-        read.Text = platform::ReadWholeFile(ControlFile, ControlFileSizeLimit);
+        read.Text = platform::ReadWholeFile(path, ControlFileSizeLimit);
         platform::TStringList lines;
         lines.SetText(read.Text);
         read.LeftOut = ApplyControlFile(lines, target, settings, hostLimit);
     } catch (const std::bad_alloc &) {
-        throw platform::EFNoMemoryError(ControlFile);
+        throw platform::EFNoMemoryError(path);
     }
     return read;
 }

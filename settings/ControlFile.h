@@ -75,6 +75,9 @@ struct TControlFileRead {
 // ControlFileSizeLimit is refused unread, and memory running out is one of
 // them) and EConvertError.
 TControlFileRead ReadControlFile(TControlFileTarget &target, TMonitorSettings &settings, int hostLimit);
+// The same for the control file at path (a native file name).
+TControlFileRead ReadControlFile(const std::string &path, TControlFileTarget &target, TMonitorSettings &settings,
+                                 int hostLimit);
 
 // The notice for hosts the file holds beyond the limit.
 QString LeftOutHostsMessage(int hostLimit, int leftOut);

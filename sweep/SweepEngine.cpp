@@ -18,8 +18,13 @@ TSweepEngine::~TSweepEngine() { Stop(); }
 TPqICMP *TSweepEngine::AddHost(const std::string &hostText, int32_t hostRow, const TMonitorSettings &settings)
 {
     auto *pinger = new TPqICMP(this);
-    pinger->OnReply = [this](QObject *Sender, int32_t Status, const std::string &IPAddress, int32_t RTT, uint8_t TTL) {
-        Mailbox->Post([=, this] { emit replied(static_cast<TPqICMP *>(Sender), Status, IPAddress, RTT, TTL); });
+    pinger->OnReply = [this, pinger](QObject *, int32_t, const std::string &, int32_t, uint8_t) {
+        Mailbox->Post([this, pinger, report = pinger->CurrentReport()] {
+            // replied last: the window's handler may run a nested event loop
+            // in which the engine goes away.
+            emit reported(pinger, report);
+            emit replied(pinger, report.Status, report.IPAddress, report.RTT, report.TTL);
+        });
     };
     const TEchoSettings echo = EchoSettingsOf(settings);
     pinger->NumberOfPings = echo.NumberOfPings;

@@ -45,6 +45,9 @@ public:
 signals:
     // One echo's report, on the engine's thread.
     void replied(TPqICMP *Sender, int32_t Status, const std::string &IPAddress, int32_t RTT, uint8_t TTL);
+    // The same echo whole, just before replied, for owners that count more
+    // than the window shows.
+    void reported(TPqICMP *Sender, const TEchoReport &report);
     // A worker's run has ended and all its reports have been delivered; the
     // worker is freed when this returns.
     void workerDone(TPingThread *Sender);

@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 #include <latch>
 #include <memory>
 #include <thread>
@@ -17,14 +18,16 @@ struct Report {
     int32_t Status;
     std::string Address;
     uint8_t Ttl;
+    int32_t Rtt;
+    int64_t RttMicroseconds;
 };
 
 // Builds a component, or skips the test where this machine opens no ICMP socket.
 std::unique_ptr<TPqICMP> EchoComponent(QObject *owner, std::vector<Report> &reports)
 {
     auto icmp = std::make_unique<TPqICMP>(owner);
-    icmp->OnReply = [&reports](QObject *, int32_t status, const std::string &address, int32_t, uint8_t ttl) {
-        reports.push_back({status, address, ttl});
+    icmp->OnReply = [&reports](QObject *sender, int32_t status, const std::string &address, int32_t rtt, uint8_t ttl) {
+        reports.push_back({status, address, ttl, rtt, static_cast<TPqICMP *>(sender)->CurrentReport().RttMicroseconds});
     };
     return icmp;
 }
@@ -80,7 +83,15 @@ private slots:
             QCOMPARE(report.Status, 0);
             QVERIFY2(answerer.match(QString::fromStdString(report.Address)).hasMatch(), report.Address.c_str());
             QCOMPARE(report.Ttl, uint8_t{64});
+            // The finer round trip is the same one: its whole milliseconds
+            // are what the window shows.
+            QCOMPARE(report.RttMicroseconds / 1000, int64_t{report.Rtt});
         }
+        // Measured finer than whole milliseconds: a loopback echo takes some
+        // microseconds, never exactly a whole number of milliseconds over
+        // every echo.
+        QVERIFY(std::any_of(reports.begin(), reports.end(),
+                            [](const Report &report) { return report.RttMicroseconds % 1000 != 0; }));
     }
 
     // Each component sees only its own host's replies, although every

@@ -1,6 +1,7 @@
 // The echo component on a scripted echo library, socket library and clock.
 #include "echo/PqICMP.h"
 #include "platform/net/StopSignal.h"
+#include "platform/net/Winsock.h"
 #include "platform/net/WorkerEventDispatcher.h"
 #include "tests/support/ScriptedPlatform.h"
 
@@ -295,18 +296,24 @@ void TestPqICMP::reportsCarryReplyRecord()
     ScriptedPlatform platform;
     auto answered = ScriptedPlatform::Answer(57);
     answered.RTT = 12;
+    answered.RttFraction = 345;
     platform.Script("10.0.0.1",
                     {answered, ScriptedPlatform::Failure(11010), ScriptedPlatform::ErrorFrom(11013, "10.9.9.9")});
     TPqICMP icmp(nullptr);
     std::vector<std::tuple<int32_t, std::string, int32_t, uint8_t>> reports;
+    // The finer figures of the same report, as OnReply sees it.
+    std::vector<std::pair<int64_t, uint32_t>> finer;
     icmp.OnReply = [&](QObject *, int32_t status, const std::string &address, int32_t rtt, uint8_t ttl) {
         reports.emplace_back(status, address, rtt, ttl);
+        finer.emplace_back(icmp.CurrentReport().RttMicroseconds, icmp.CurrentReport().Destination);
     };
     icmp.Address = "10.0.0.1";
     icmp.Ping();
 
     QCOMPARE(reports.size(), size_t{3});
     QCOMPARE(reports[0], std::make_tuple(0, std::string("10.0.0.1"), 12, uint8_t{57}));
+    QCOMPARE(finer[0], std::make_pair(int64_t{12345}, platform::inet_addr("10.0.0.1")));
+    QCOMPARE(finer[2].second, platform::inet_addr("10.0.0.1"));
     QCOMPARE(std::get<0>(reports[1]), 11010);
     QCOMPARE(std::get<0>(reports[2]), 11013);
     QCOMPARE(std::get<1>(reports[2]), std::string("10.9.9.9"));

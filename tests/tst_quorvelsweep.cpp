@@ -13,7 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -159,7 +163,53 @@ private slots:
     void sweep_data();
     void sweep();
     void unreadableControlFile();
+    void controlFileElsewhere_data();
+    void controlFileElsewhere();
+    void bareEnvironment();
+    void formats_data();
+    void formats();
+    void jsonReadBack();
+    void csvReadBack();
+    void exposition();
+    void check_data();
+    void check();
+
+private:
+    QString RunOnLab(const QList<QStringList> &hosts, const QStringList &arguments, Outcome &outcome);
 };
+
+// One host of each kind the lab has, and a name resolved nowhere; the
+// notes carry what CSV has to quote.
+const QList<QStringList> LabHosts{{NetnsLab::AnsweringHost, "up"},
+                                  {NetnsLab::AlternatingHost, "flaky, \"half\""},
+                                  {NetnsLab::MutedHost, "silent"},
+                                  {NetnsLab::UnreachableHost, ""},
+                                  {Unresolvable, "gone"}};
+
+// Runs the program with these hosts, two quick echoes each, in a scratch
+// directory of the lab's client. Empty text, or why the test skips; a
+// failure to set up fails the test.
+QString TestQuorvelSweep::RunOnLab(const QList<QStringList> &hosts, const QStringList &arguments, Outcome &outcome)
+{
+    if (!LabUnavailable.isEmpty())
+        return "no network namespaces for the lab: " + LabUnavailable;
+    const QString alternation = Lab.RestartAlternation();
+    [&] { QVERIFY2(alternation.isEmpty(), qPrintable(alternation)); }();
+    QTemporaryDir directory;
+    QFile file(directory.filePath(ControlFile));
+    [&] {
+        QVERIFY(directory.isValid());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(Written(QuickSettings(), hosts)) > 0);
+        file.close();
+    }();
+    if (QTest::currentTestFailed())
+        return {};
+    const QStringList command = QStringList{QStringLiteral(QUORVEL_SWEEP_PROGRAM)} + arguments;
+    const QString failure = Lab.RunInClient([&] { outcome = RunSweep(command, directory.path(), Runtime.path()); });
+    [&] { QVERIFY2(failure.isEmpty(), qPrintable(failure)); }();
+    return {};
+}
 
 void TestQuorvelSweep::sweep_data()
 {
@@ -195,8 +245,9 @@ void TestQuorvelSweep::sweep_data()
         << none << 1;
     QTest::newRow("no hosts") << std::optional(Written(QuickSettings(), {})) << QStringList{} << Place::Here << Header
                               << none << 2;
-    QTest::newRow("no control file") << std::optional<QByteArray>() << QStringList{} << Place::Here << Header << none
-                                     << 2;
+    // A sweep of nothing would pass for a result.
+    QTest::newRow("no control file") << std::optional<QByteArray>() << QStringList{} << Place::Here << none
+                                     << QStringLiteral("ファイル quorvel.ini が見つかりません.\n") << 3;
     // The table's header still has Japanese to draw.
     QTest::newRow("no font with Japanese glyphs") << std::optional(Written(QuickSettings(), {})) << QStringList{}
                                                   << Place::HereWithoutJapaneseFont << Header << none << 2;
@@ -248,6 +299,41 @@ void TestQuorvelSweep::sweep_data()
                                     << QStringLiteral("quorvel-sweep: 引数 --verbose は使えません。"
                                                       "使い方は quorvel-sweep --help で表示します。\n")
                                     << 3;
+    QTest::newRow("--version") << std::optional(Written(QuickSettings(), loopback)) << QStringList{"--version"}
+                               << Place::Here << QStringLiteral("quorvel-sweep " QUORVEL_VERSION "\n") << none << 0;
+    const auto refused = [](const QString &reason) {
+        return "quorvel-sweep: " + reason + "使い方は quorvel-sweep --help で表示します。\n";
+    };
+    QTest::newRow("unknown format") << std::optional(Written(QuickSettings(), loopback))
+                                    << QStringList{"--format", "xml"} << Place::Here << none
+                                    << refused("形式 xml はありません。--format には text、csv、json、prometheus "
+                                               "のいずれかを指定します。")
+                                    << 3;
+    QTest::newRow("format without its value")
+        << std::optional(Written(QuickSettings(), loopback)) << QStringList{"--format"} << Place::Here << none
+        << refused("引数 --format には値が要ります。") << 3;
+    const QString badThreshold = refused("しきい値 %1 は「応答時間(ms),損失率%」の形で、損失率は 100% までです"
+                                         "（例: -w 100.0,20% -c 500.0,60%）。");
+    QTest::newRow("threshold without a percent sign")
+        << std::optional(Written(QuickSettings(), loopback)) << QStringList{"--check", "-w", "100,20", "-c", "500,60%"}
+        << Place::Here << none << badThreshold.arg("100,20") << 3;
+    QTest::newRow("loss threshold above 100 %") << std::optional(Written(QuickSettings(), loopback))
+                                                << QStringList{"--check", "-w", "100,20%", "-c", "500,101%"}
+                                                << Place::Here << none << badThreshold.arg("500,101%") << 3;
+    QTest::newRow("warning above critical")
+        << std::optional(Written(QuickSettings(), loopback)) << QStringList{"--check", "-w", "600,20%", "-c", "500,60%"}
+        << Place::Here << none << refused("-w のしきい値 600,20% が -c のしきい値 500,60% を超えています。") << 3;
+    QTest::newRow("check without a critical threshold")
+        << std::optional(Written(QuickSettings(), loopback)) << QStringList{"--check", "-w", "100,20%"} << Place::Here
+        << none << refused("--check には -w と -c の両方が要ります。") << 3;
+    QTest::newRow("thresholds without check")
+        << std::optional(Written(QuickSettings(), loopback)) << QStringList{"-w", "100,20%", "-c", "500,60%"}
+        << Place::Here << none << refused("-w と -c は --check と共に使います。") << 3;
+    // The monitoring engine shows the plugin's line, and cron mails the error.
+    QTest::newRow("check without a control file")
+        << std::optional<QByteArray>() << QStringList{"--check", "-w", "100,20%", "-c", "500,60%"} << Place::Here
+        << QStringLiteral("PING UNKNOWN - ファイル quorvel.ini が見つかりません.\n")
+        << QStringLiteral("ファイル quorvel.ini が見つかりません.\n") << 3;
     // Qt's own options are arguments like any other.
     QTest::newRow("Qt's platform option")
         << std::optional(Written(QuickSettings(), loopback)) << QStringList{"-platform", "xcb"} << Place::Here << none
@@ -356,6 +442,353 @@ void TestQuorvelSweep::unreadableControlFile()
     QVERIFY(QFileInfo(directory.filePath(ControlFile)).isDir());
     QCOMPARE(QDir(directory.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{ControlFile});
+}
+
+// --control-file is read in place of the working directory's quorvel.ini,
+// which holds other hosts here.
+void TestQuorvelSweep::controlFileElsewhere_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // %1: a directory beside the working one, %2: the working one
+    QTest::addColumn<QString>("file");
+
+    QTest::newRow("relative") << QStringList{"--control-file", "elsewhere.ini"} << "%2/elsewhere.ini";
+    QTest::newRow("absolute, Japanese name")
+        << QStringList{"--control-file", "%1/ホスト 一覧.ini"} << "%1/ホスト 一覧.ini";
+    QTest::newRow("joined by =") << QStringList{"--control-file=%1/x.ini"} << "%1/x.ini";
+}
+
+void TestQuorvelSweep::controlFileElsewhere()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+
+    if (!EchoUnavailable.isEmpty())
+        QSKIP(qPrintable(EchoUnavailable));
+    QTemporaryDir working;
+    QTemporaryDir beside;
+    QVERIFY(working.isValid() && beside.isValid());
+    const auto write = [](const QString &path, const QByteArray &content) {
+        QFile out(path);
+        return out.open(QIODevice::WriteOnly) && out.write(content) == content.size();
+    };
+    const auto placed = [&](QString path) { return path.replace("%1", beside.path()).replace("%2", working.path()); };
+    QVERIFY(write(working.filePath(ControlFile), Written(QuickSettings(1), {{"127.0.0.9", "default"}})));
+    QVERIFY(write(placed(file), Written(QuickSettings(1), {{"127.0.0.2", "given"}})));
+    QStringList command{QStringLiteral(QUORVEL_SWEEP_PROGRAM)};
+    for (const QString &argument : arguments)
+        command << placed(argument);
+
+    const Outcome outcome = RunSweep(command, working.path(), Runtime.path());
+
+    QCOMPARE(outcome.Err, QString());
+    QCOMPARE(outcome.Out, Table({{"1", "1", "127.0.0.2", "127.0.0.2", "given"}}));
+    QCOMPARE(outcome.Status, 0);
+}
+
+// As cron starts it: no variable at all, not even XDG_RUNTIME_DIR, HOME or
+// PATH. Standard error stays empty.
+void TestQuorvelSweep::bareEnvironment()
+{
+    if (!EchoUnavailable.isEmpty())
+        QSKIP(qPrintable(EchoUnavailable));
+    const QString env = QStandardPaths::findExecutable("env");
+    QVERIFY2(!env.isEmpty(), "env is not installed");
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    QFile file(directory.filePath(ControlFile));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(Written(QuickSettings(), {{"127.0.0.1", "loop"}})) > 0);
+    file.close();
+
+    QProcess process;
+    process.setWorkingDirectory(directory.path());
+    process.start(env, {"-i", QStringLiteral(QUORVEL_SWEEP_PROGRAM), "--format", "json"});
+    QVERIFY(process.waitForFinished(SweepTimeLimit * 1000));
+
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(QJsonDocument::fromJson(process.readAllStandardOutput()).isObject());
+}
+
+// Round trips and times differ from run to run: each becomes a mark, so
+// that the rest compares exactly.
+QString Masked(QString text)
+{
+    static const QList<std::pair<QRegularExpression, QString>> masks{
+        {QRegularExpression(QStringLiteral("(?<=,)\\d+\\.\\d{3}(?=,)")), QStringLiteral("<ms>")},
+        {QRegularExpression(QStringLiteral("(\"rtt_\\w+_ms\": )[-+.e0-9]+")), QStringLiteral("\\1<ms>")},
+        {QRegularExpression(QStringLiteral("(\"duration_seconds\": )[-+.e0-9]+")), QStringLiteral("\\1<s>")},
+        {QRegularExpression(QStringLiteral("(\"start\": )\"[^\"]*\"")), QStringLiteral("\\1<time>")},
+        {QRegularExpression(QStringLiteral("^(quorvel_rtt_seconds\\{.*\\}|quorvel_sweep_duration_seconds) \\S+$"),
+                            QRegularExpression::MultilineOption),
+         QStringLiteral("\\1 <s>")},
+        {QRegularExpression(QStringLiteral("(?<==)\\d+\\.\\d{3}(?=ms)")), QStringLiteral("<ms>")},
+        {QRegularExpression(QStringLiteral("(worst RTA )\\d+\\.\\d{3}")), QStringLiteral("\\1<ms>")},
+    };
+    for (const auto &[pattern, mark] : masks)
+        text.replace(pattern, mark);
+    return text;
+}
+
+void TestQuorvelSweep::formats_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("out");
+
+    const QString unknown = Unresolvable;
+    QTest::newRow("text") << "text"
+                          << Table({{"2", "2", NetnsLab::AnsweringHost, NetnsLab::AnsweringHost, "up"},
+                                    {"1", "2", NetnsLab::AlternatingHost, NetnsLab::AlternatingHost, "flaky, \"half\""},
+                                    {"0", "2", "Request timed out", NetnsLab::MutedHost, "silent"},
+                                    {"0", "2", "Destination host unreachable", NetnsLab::UnreachableHost, ""},
+                                    {"0", "2", "Unknown host", Unresolvable, "gone"}});
+    QTest::newRow("csv") << "csv"
+                         << QStringLiteral("host,note,address,sent,received,loss_percent,rtt_min_ms,rtt_avg_ms,"
+                                           "rtt_max_ms,ttl,message\n"
+                                           "198.18.1.2,up,198.18.1.2,2,2,0,<ms>,<ms>,<ms>,63,198.18.1.2\n"
+                                           "198.18.3.2,\"flaky, \"\"half\"\"\",198.18.3.2,2,1,50,<ms>,<ms>,<ms>,63,"
+                                           "198.18.3.2\n"
+                                           "198.18.2.2,silent,198.18.2.2,2,0,100,,,,,Request timed out\n"
+                                           "198.18.4.2,,198.18.4.2,2,0,100,,,,,Destination host unreachable\n"
+                                           "%1,gone,,2,0,100,,,,,Unknown host\n")
+                                .arg(unknown);
+    const QString hostObject = QStringLiteral("        {\n"
+                                              "            \"address\": %1,\n"
+                                              "            \"host\": \"%2\",\n"
+                                              "            \"loss_percent\": %3,\n"
+                                              "            \"message\": \"%4\",\n"
+                                              "            \"note\": \"%5\",\n"
+                                              "            \"received\": %6,\n"
+                                              "            \"rtt_avg_ms\": %7,\n"
+                                              "            \"rtt_max_ms\": %7,\n"
+                                              "            \"rtt_min_ms\": %7,\n"
+                                              "            \"sent\": 2,\n"
+                                              "            \"ttl\": %8\n"
+                                              "        }");
+    const auto host = [&](const QString &address, const QString &name, const QString &loss, const QString &message,
+                          const QString &note, const QString &received, bool answered) {
+        return hostObject.arg(address.isEmpty() ? QStringLiteral("null") : '"' + address + '"', name, loss, message,
+                              note, received, answered ? "<ms>" : "null", answered ? "63" : "null");
+    };
+    const QStringList hostObjects{
+        host("198.18.1.2", "198.18.1.2", "0", "198.18.1.2", "up", "2", true),
+        host("198.18.3.2", "198.18.3.2", "50", "198.18.3.2", "flaky, \\\"half\\\"", "1", true),
+        host("198.18.2.2", "198.18.2.2", "100", "Request timed out", "silent", "0", false),
+        host("198.18.4.2", "198.18.4.2", "100", "Destination host unreachable", "", "0", false),
+        host("", unknown, "100", "Unknown host", "gone", "0", false)};
+    QTest::newRow("json") << "json"
+                          << QStringLiteral("{\n"
+                                            "    \"duration_seconds\": <s>,\n"
+                                            "    \"hosts\": [\n"
+                                            "%1\n"
+                                            "    ],\n"
+                                            "    \"settings\": {\n"
+                                            "        \"count\": 2,\n"
+                                            "        \"size\": 64,\n"
+                                            "        \"timeout_ms\": 500,\n"
+                                            "        \"ttl\": 255,\n"
+                                            "        \"wait_ms\": 0\n"
+                                            "    },\n"
+                                            "    \"start\": <time>\n"
+                                            "}\n")
+                                 .arg(hostObjects.join(",\n"));
+    QString prometheus;
+    const QStringList labels{"{host=\"198.18.1.2\",note=\"up\"", "{host=\"198.18.3.2\",note=\"flaky, \\\"half\\\"\"",
+                             "{host=\"198.18.2.2\",note=\"silent\"", "{host=\"198.18.4.2\",note=\"\"",
+                             "{host=\"" + unknown + "\",note=\"gone\""};
+    const auto family = [&](const QString &name, const QString &type, const QString &help, const QStringList &values) {
+        prometheus += "# HELP " + name + ' ' + help + "\n# TYPE " + name + ' ' + type + '\n';
+        for (int index = 0; index < values.size(); ++index)
+            prometheus += name + labels[index] + "} " + values[index] + '\n';
+    };
+    family("quorvel_up", "gauge", "1 when the host answered an echo of the sweep, else 0.", {"1", "1", "0", "0", "0"});
+    family("quorvel_echo_sent_total", "counter", "Echoes the sweep sent to the host.", {"2", "2", "2", "2", "2"});
+    family("quorvel_echo_received_total", "counter", "Echoes of the sweep the host answered.",
+           {"2", "1", "0", "0", "0"});
+    prometheus += "# HELP quorvel_rtt_seconds Round trip of the host's answered echoes: min, avg, max.\n"
+                  "# TYPE quorvel_rtt_seconds gauge\n";
+    for (const QString &answered : labels.mid(0, 2))
+        for (const char *stat : {"min", "avg", "max"})
+            prometheus += "quorvel_rtt_seconds" + answered + ",stat=\"" + stat + "\"} <s>\n";
+    family("quorvel_reply_ttl", "gauge", "Time to live of the host's latest answer.", {"63", "63"});
+    prometheus += "# HELP quorvel_sweep_duration_seconds How long the sweep took.\n"
+                  "# TYPE quorvel_sweep_duration_seconds gauge\n"
+                  "quorvel_sweep_duration_seconds <s>\n";
+    QTest::newRow("prometheus") << "prometheus" << prometheus;
+}
+
+// Every format of one sweep over the lab's hosts, exactly, round trips and
+// times masked.
+void TestQuorvelSweep::formats()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, out);
+
+    Outcome outcome;
+    if (const QString skip = RunOnLab(LabHosts, {"--format", format}, outcome); !skip.isEmpty())
+        QSKIP(qPrintable(skip));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(outcome.Err, QString());
+    QCOMPARE(Masked(outcome.Out), out);
+    QCOMPARE(outcome.Status, 1);
+}
+
+// The JSON read back: round trips in order and within the timeout, the
+// start within the run.
+void TestQuorvelSweep::jsonReadBack()
+{
+    Outcome outcome;
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    if (const QString skip = RunOnLab(LabHosts, {"--format", "json"}, outcome); !skip.isEmpty())
+        QSKIP(qPrintable(skip));
+    if (QTest::currentTestFailed())
+        return;
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+    QJsonParseError error;
+    const QJsonObject document = QJsonDocument::fromJson(outcome.Out.toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+
+    const QDateTime start = QDateTime::fromString(document["start"].toString(), Qt::ISODateWithMs);
+    QVERIFY2(start >= before.addMSecs(-1) && start <= after, qPrintable(document["start"].toString()));
+    QVERIFY(start.timeSpec() == Qt::UTC);
+    const double duration = document["duration_seconds"].toDouble();
+    QVERIFY(duration > 0 && duration <= before.msecsTo(after) / 1000.0);
+    const QJsonArray hosts = document["hosts"].toArray();
+    QCOMPARE(hosts.size(), LabHosts.size());
+    for (int index = 0; index < hosts.size(); ++index) {
+        const QJsonObject host = hosts[index].toObject();
+        QCOMPARE(host["host"].toString(), LabHosts[index][0]);
+        if (host["received"].toInt() == 0) {
+            QVERIFY(host["rtt_min_ms"].isNull() && host["rtt_avg_ms"].isNull() && host["rtt_max_ms"].isNull());
+            continue;
+        }
+        const double min = host["rtt_min_ms"].toDouble();
+        const double avg = host["rtt_avg_ms"].toDouble();
+        const double max = host["rtt_max_ms"].toDouble();
+        QVERIFY2(0 <= min && min <= avg && avg <= max && max < QuickSettings().pingTimeOut,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(min).arg(avg).arg(max)));
+    }
+}
+
+// The CSV as Python's csv module reads it: the same cells as the hosts'
+// figures, quotes and commas of the notes undone.
+void TestQuorvelSweep::csvReadBack()
+{
+    const QString python = QStandardPaths::findExecutable("python3");
+    QVERIFY2(!python.isEmpty(), "python3 is missing (scripts/install-deps installs it)");
+    Outcome outcome;
+    if (const QString skip = RunOnLab(LabHosts, {"--format", "csv"}, outcome); !skip.isEmpty())
+        QSKIP(qPrintable(skip));
+    if (QTest::currentTestFailed())
+        return;
+
+    QProcess reader;
+    reader.start(python,
+                 {"-c", "import csv, json, sys; json.dump(list(csv.reader(sys.stdin, strict=True)), sys.stdout)"});
+    reader.write(outcome.Out.toUtf8());
+    reader.closeWriteChannel();
+    QVERIFY(reader.waitForFinished(SweepTimeLimit * 1000));
+    QCOMPARE(reader.readAllStandardError(), QByteArray());
+    const QJsonArray rows = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+
+    QCOMPARE(rows.size(), LabHosts.size() + 1);
+    QCOMPARE(rows[0].toArray().size(), 11);
+    for (int index = 0; index < LabHosts.size(); ++index) {
+        const QJsonArray row = rows[index + 1].toArray();
+        QCOMPARE(row.size(), 11);
+        QCOMPARE(row[0].toString(), LabHosts[index][0]);
+        QCOMPARE(row[1].toString(), LabHosts[index][1]);
+        const bool answered = row[4].toString().toInt() > 0;
+        for (int column = 6; column <= 8; ++column) {
+            bool number = false;
+            const double figure = row[column].toString().toDouble(&number);
+            QCOMPARE(number, answered);
+            QVERIFY(!answered || (figure >= 0 && figure < QuickSettings().pingTimeOut));
+        }
+    }
+}
+
+// The exposition as Prometheus' own checker reads it.
+void TestQuorvelSweep::exposition()
+{
+    const QString promtool = QStandardPaths::findExecutable("promtool");
+    QVERIFY2(!promtool.isEmpty(), "promtool is missing (scripts/install-deps installs package prometheus)");
+    Outcome outcome;
+    if (const QString skip = RunOnLab(LabHosts, {"--format", "prometheus"}, outcome); !skip.isEmpty())
+        QSKIP(qPrintable(skip));
+    if (QTest::currentTestFailed())
+        return;
+
+    QProcess check;
+    check.start(promtool, {"check", "metrics"});
+    check.write(outcome.Out.toUtf8());
+    check.closeWriteChannel();
+    QVERIFY(check.waitForFinished(SweepTimeLimit * 1000));
+    QCOMPARE(QString::fromUtf8(check.readAllStandardError() + check.readAllStandardOutput()), QString());
+    QCOMPARE(check.exitCode(), 0);
+}
+
+void TestQuorvelSweep::check_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("critical");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("summary");
+
+    const QString flaky = NetnsLab::AlternatingHost;
+    const QString flakySummary = QStringLiteral("1 of 1 hosts up, worst loss 50% (%1), worst RTA <ms> ms (%1)|"
+                                                "'%1 rta'=<ms>ms;%2;%3;0 '%1 pl'=50%;%4;%5;0;100")
+                                     .arg(flaky);
+    QTest::newRow("loss under the warning")
+        << flaky << "1000,51%"
+        << "2000,100%" << 0 << "PING OK - " + flakySummary.arg("1000.000", "2000.000", "51", "100");
+    QTest::newRow("loss at the warning") << flaky << "1000,50%"
+                                         << "2000,100%" << 1
+                                         << "PING WARNING - " + flakySummary.arg("1000.000", "2000.000", "50", "100");
+    QTest::newRow("loss at the critical")
+        << flaky << "1000,40%"
+        << "2000,50%" << 2 << "PING CRITICAL - " + flakySummary.arg("1000.000", "2000.000", "40", "50");
+    const QString up = NetnsLab::AnsweringHost;
+    const QString upSummary = QStringLiteral("1 of 1 hosts up, worst loss 0% (%1), worst RTA <ms> ms (%1)|"
+                                             "'%1 rta'=<ms>ms;%2;%3;0 '%1 pl'=0%;100;100;0;100")
+                                  .arg(up);
+    // Any round trip reaches 0 ms.
+    QTest::newRow("average at the warning")
+        << up << "0,100%"
+        << "2000,100%" << 1 << "PING WARNING - " + upSummary.arg("0.000", "2000.000");
+    QTest::newRow("average at the critical") << up << "0,100%"
+                                             << "0,100%" << 2 << "PING CRITICAL - " + upSummary.arg("0.000", "0.000");
+    const QString none = QStringLiteral("0 of 1 hosts up, worst loss 100% (%1)|'%1 rta'=U;1000.000;2000.000;0 "
+                                        "'%1 pl'=100%;100;100;0;100");
+    QTest::newRow("silent") << QString(NetnsLab::MutedHost) << "1000,100%"
+                            << "2000,100%" << 2 << "PING CRITICAL - " + none.arg(NetnsLab::MutedHost);
+    QTest::newRow("unreachable") << QString(NetnsLab::UnreachableHost) << "1000,100%"
+                                 << "2000,100%" << 2 << "PING CRITICAL - " + none.arg(NetnsLab::UnreachableHost);
+    QTest::newRow("unknown name") << Unresolvable << "1000,100%"
+                                  << "2000,100%" << 2 << "PING CRITICAL - " + none.arg(Unresolvable);
+}
+
+// The plugin's line and status at each edge of check_ping's thresholds:
+// a host reaches a state at its figure, not only above it.
+void TestQuorvelSweep::check()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, warning);
+    QFETCH(QString, critical);
+    QFETCH(int, status);
+    QFETCH(QString, summary);
+
+    Outcome outcome;
+    const QStringList arguments{"--check", "-w", warning, "-c", critical};
+    if (const QString skip = RunOnLab({{host, "note"}}, arguments, outcome); !skip.isEmpty())
+        QSKIP(qPrintable(skip));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(outcome.Err, QString());
+    QCOMPARE(Masked(outcome.Out), summary + '\n');
+    QCOMPARE(outcome.Status, status);
 }
 
 QTEST_GUILESS_MAIN(TestQuorvelSweep)

@@ -1,14 +1,17 @@
 #include "app/sweep/HeadlessSweep.h"
 
+#include "app/sweep/PluginCheck.h"
 #include "app/sweep/SweepTable.h"
+#include "platform/files/FileEntry.h"
 #include "platform/process/TerminationSignals.h"
 #include "platform/text/FinalPeriod.h"
 #include "settings/ControlFile.h"
 #include "sweep/HostTable.h"
-#include "sweep/HostTally.h"
 #include "sweep/SweepEngine.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <map>
 #include <ostream>
 
@@ -18,39 +21,42 @@ namespace {
 // widths mean nothing here.
 class THostList final : public TControlFileTarget {
 public:
+    explicit THostList(std::vector<TSweptHost> &hosts) : Hosts(hosts) {}
     void SetWindowValue(TWindowValue, int32_t) override {}
     void SetColWidth(int, int32_t) override {}
     void AddHost(const std::string &host, const std::string &note) override { Hosts.push_back({host, note}); }
     void LeaveOutHost() override {}
 
-    std::vector<TSweptHost> Hosts;
+private:
+    std::vector<TSweptHost> &Hosts;
 };
 
-// Pings every host at once and counts each report into its host, as the
-// window counts it into its row. Raises EICMPError, before any worker
-// starts, when an echo component cannot be built. A termination signal
-// stops the workers and returns at once. Returns whether every host had its
-// worker; why some did not goes to err.
-bool Sweep(std::vector<TSweptHost> &hosts, const TMonitorSettings &settings,
-           const platform::TTerminationSignals &termination, std::ostream &err)
+void SayError(std::ostream &err, const QString &message)
 {
+    err << platform::WithFinalPeriod(message).toStdString() << '\n' << std::flush;
+}
+
+} // namespace
+
+bool SweepHosts(TSweepReport &report, const platform::TTerminationSignals &termination, std::ostream &err)
+{
+    report.Start = QDateTime::currentDateTimeUtc();
+    QElapsedTimer elapsed;
+    elapsed.start();
     TSweepEngine engine;
     bool everyHost = true;
     QObject::connect(&engine, &TSweepEngine::workersNotStarted, [&](int32_t, const QString &message) {
         everyHost = false;
-        err << platform::WithFinalPeriod(message).toStdString() << '\n' << std::flush;
+        SayError(err, message);
     });
     std::map<const TPqICMP *, TSweptHost *> hostOf;
-    QObject::connect(&engine, &TSweepEngine::replied,
-                     [&hostOf](TPqICMP *Sender, int32_t Status, const std::string &IPAddress, int32_t, uint8_t) {
-                         const auto found = hostOf.find(Sender);
-                         if (found == hostOf.end())
-                             return;
-                         TSweptHost &host = *found->second;
-                         host.Message = CountReport(host.Attempts, host.Failures, Status, IPAddress);
-                     });
+    QObject::connect(&engine, &TSweepEngine::reported, [&hostOf](TPqICMP *Sender, const TEchoReport &echo) {
+        if (const auto found = hostOf.find(Sender); found != hostOf.end())
+            CountEcho(*found->second, echo);
+    });
+    std::vector<TSweptHost> &hosts = report.Hosts;
     for (size_t index = 0; index < hosts.size(); ++index)
-        hostOf[engine.AddHost(hosts[index].Host, static_cast<int32_t>(index) + 1, settings)] = &hosts[index];
+        hostOf[engine.AddHost(hosts[index].Host, static_cast<int32_t>(index) + 1, report.Settings)] = &hosts[index];
     QEventLoop loop;
     QObject::connect(&engine, &TSweepEngine::finished, &loop, &QEventLoop::quit);
     QObject::connect(&termination, &platform::TTerminationSignals::received, &loop, [&engine, &loop] {
@@ -60,29 +66,45 @@ bool Sweep(std::vector<TSweptHost> &hosts, const TMonitorSettings &settings,
     engine.StartWorkers();
     if (engine.Running())
         loop.exec();
+    report.DurationMicroseconds = elapsed.nsecsElapsed() / 1000;
     return everyHost;
 }
 
-} // namespace
-
-int RunHeadlessSweep(std::ostream &out, std::ostream &err)
+int RunHeadlessSweep(const TSweepOptions &options, std::ostream &out, std::ostream &err)
 {
     platform::TTerminationSignals termination;
+    // A plugin's output is its line on standard output: what went wrong is
+    // said there too.
+    const auto cannotRun = [&](const QString &message) {
+        SayError(err, message);
+        if (options.Check)
+            out << UnknownCheckLine(platform::WithFinalPeriod(message)) << std::flush;
+        return SweepCannotRun;
+    };
     try {
-        THostList list;
-        TMonitorSettings settings;
-        if (const int leftOut = ReadControlFile(list, settings, MaxHosts).LeftOut; leftOut > 0)
+        const std::string path = QFile::encodeName(options.ControlFile).toStdString();
+        // The window starts empty without one; a sweep of nothing would only
+        // pass for a result.
+        if (!platform::FileEntryExists(path))
+            return cannotRun(QStringLiteral("ファイル %1 が見つかりません").arg(options.ControlFile));
+        TSweepReport report;
+        THostList list(report.Hosts);
+        if (const int leftOut = ReadControlFile(path, list, report.Settings, MaxHosts).LeftOut; leftOut > 0)
             err << LeftOutHostsMessage(MaxHosts, leftOut).toStdString() << '\n' << std::flush;
-        const bool everyHostPinged = Sweep(list.Hosts, settings, termination, err);
+        const bool everyHostPinged = SweepHosts(report, termination, err);
         // Half a table would pass for a result, so nothing is written.
         if (const int signal = termination.Received())
             platform::EndBySignal(signal);
-        out << SweepTableText(list.Hosts) << std::flush;
+        if (options.Check) {
+            const TCheckResult result = CheckResult(report.Hosts, *options.Check, everyHostPinged);
+            out << result.Line << std::flush;
+            return result.State;
+        }
+        out << SweepReportText(report, options.Format) << std::flush;
         // A host never pinged is neither up nor down: the table shows what
         // was found, and the status that the sweep did not run in full.
-        return everyHostPinged ? SweepExitStatus(list.Hosts) : SweepCannotRun;
+        return everyHostPinged ? SweepExitStatus(report.Hosts) : SweepCannotRun;
     } catch (const std::exception &error) {
-        err << platform::WithFinalPeriod(QString::fromUtf8(error.what())).toStdString() << '\n' << std::flush;
-        return SweepCannotRun;
+        return cannotRun(QString::fromUtf8(error.what()));
     }
 }

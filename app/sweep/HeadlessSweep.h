@@ -1,11 +1,25 @@
 #pragma once
 
+#include "app/sweep/SweepCommandLine.h"
+#include "app/sweep/SweepReport.h"
+
 #include <iosfwd>
 
+namespace platform {
+class TTerminationSignals;
+}
+
+// Pings every host of the report at once with its settings, and counts
+// each echo into its host; sets the report's start and duration. Raises
+// EICMPError, before any worker starts, when an echo component cannot be
+// built. A termination signal stops the workers and returns at once.
+// Returns whether every host had its worker; why some did not goes to err.
+bool SweepHosts(TSweepReport &report, const platform::TTerminationSignals &termination, std::ostream &err);
+
 // quorvel-sweep with a QCoreApplication in place: reads the control file as
-// the window does, runs one sweep of its hosts, writes the table to out and
-// what the window would show in message boxes to err; returns the exit
-// status. The control file is never written. SIGTERM, SIGHUP or SIGINT
-// stops the sweep and joins its workers, and the process then ends by that
-// signal with nothing written.
-int RunHeadlessSweep(std::ostream &out, std::ostream &err);
+// the window does, runs one sweep of its hosts, writes the result in the
+// format asked for (or the plugin's line) to out and what the window would
+// show in message boxes to err; returns the exit status. The control file
+// is never written. SIGTERM, SIGHUP or SIGINT stops the sweep and joins its
+// workers, and the process then ends by that signal with nothing written.
+int RunHeadlessSweep(const TSweepOptions &options, std::ostream &out, std::ostream &err);

@@ -1,15 +1,27 @@
 #pragma once
 
+#include "app/sweep/PluginCheck.h"
+#include "app/sweep/SweepReport.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
 
-// What quorvel-sweep's arguments ask for. The control file is its only
-// configuration, so --help is the one argument it takes.
+// What a sweep is asked to do: which control file, and what it prints.
+struct TSweepOptions {
+    QString ControlFile = QStringLiteral("quorvel.ini");
+    TSweepFormat Format = TSweepFormat::Text;
+    // A monitoring plugin's line and status in place of the format.
+    std::optional<TCheckThresholds> Check;
+};
+
+// What quorvel-sweep's arguments ask for.
 struct TSweepRequest {
-    enum class TKind { Sweep, Usage, Refused };
+    enum class TKind { Sweep, Usage, Version, Refused };
     TKind Kind = TKind::Sweep;
-    // The first argument it cannot take, when refused.
-    QString Refused;
+    TSweepOptions Options;
+    // Why the arguments were refused: the line for standard error.
+    QString Refusal;
 };
 
 // The arguments after the program's name.
@@ -17,5 +29,5 @@ TSweepRequest SweepRequestOf(const QStringList &arguments);
 
 // The paragraph --help prints.
 QString SweepUsage();
-// The line standard error gets for a refused argument.
-QString RefusedArgumentMessage(const QString &argument);
+// The line --version prints.
+QString SweepVersion();

@@ -1,5 +1,6 @@
 #include "app/sweep/SweepTable.h"
 
+#include "app/sweep/OutputText.h"
 #include "platform/text/Cp932.h"
 #include "platform/text/IntegerConversion.h"
 #include "sweep/HostTable.h"
@@ -20,8 +21,8 @@ std::string SweepTableText(const std::vector<TSweptHost> &hosts)
     std::string text = Line(titles);
     for (const TSweptHost &host : hosts)
         text += Line({platform::FromCp932(platform::IntToStr(host.Attempts - host.Failures)),
-                      platform::FromCp932(platform::IntToStr(host.Attempts)), platform::FromCp932(host.Message),
-                      platform::FromCp932(host.Host), platform::FromCp932(host.Note)});
+                      platform::FromCp932(platform::IntToStr(host.Attempts)), OneLineText(host.Message),
+                      OneLineText(host.Host), OneLineText(host.Note)});
     return text;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <cstdint>
+#include "app/sweep/SweptHost.h"
+
 #include <string>
 #include <vector>
 
-// quorvel-sweep's exit statuses.
+// quorvel-sweep's exit statuses; also a monitoring plugin's OK, WARNING,
+// CRITICAL and UNKNOWN.
 enum TSweepExit : int {
     NoEchoFailed = 0,
     SomeEchoesFailed = 1,
@@ -12,18 +14,9 @@ enum TSweepExit : int {
     SweepCannotRun = 3,
 };
 
-// One host of the control file and what its sweep found. Texts are code
-// page 932, as in the window's cells.
-struct TSweptHost {
-    std::string Host;
-    std::string Note;
-    int32_t Attempts = 0;
-    int32_t Failures = 0;
-    std::string Message = "Ping!";
-};
-
 // The table as UTF-8 text: the five header texts, then one line per host in
-// the file's order, the cells the window's columns show, tab-separated.
+// the file's order, the cells the window's columns show, tab-separated. A
+// control character in a cell shows as a space.
 std::string SweepTableText(const std::vector<TSweptHost> &hosts);
 
 // The exit status of a sweep that ran. A sweep that sent no echoes at all

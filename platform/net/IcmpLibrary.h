@@ -25,7 +25,9 @@ struct TICMPECHO {
     int32_t Status = 0;
     uint32_t RTT = 0;
     uint16_t DataSize = 0;
-    uint16_t Reserved = 0;
+    // Microseconds past RTT's whole milliseconds, 0 to 999, where the
+    // original record has a reserved field: the reply's finer round trip.
+    uint16_t RttFraction = 0;
     uint32_t Data = 0;
     TIPINFO Options;
 };

@@ -40,10 +40,12 @@ bool IsOurEcho(const PendingEcho &echo, const icmp::EchoHeader &header)
     return header.Sequence == echo.Sequence && (!echo.Socket.Raw || header.Identifier == echo.Socket.Identifier);
 }
 
-uint32_t ElapsedMilliseconds(const PendingEcho &echo)
+void SetRoundTrip(TICMPECHO &record, const PendingEcho &echo)
 {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - echo.Sent);
-    return static_cast<uint32_t>(std::max<int64_t>(0, elapsed.count()));
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - echo.Sent);
+    const int64_t microseconds = std::max<int64_t>(0, elapsed.count());
+    record.RTT = static_cast<uint32_t>(microseconds / 1000);
+    record.RttFraction = static_cast<uint16_t>(microseconds % 1000);
 }
 
 void WriteRecord(void *replyBuffer, const TICMPECHO &record) { std::memcpy(replyBuffer, &record, sizeof record); }
@@ -100,7 +102,7 @@ bool ReadReply(const PendingEcho &echo)
     TICMPECHO record;
     record.Address = from.sin_addr.s_addr;
     record.Status = IP_SUCCESS;
-    record.RTT = ElapsedMilliseconds(echo);
+    SetRoundTrip(record, echo);
     record.DataSize = static_cast<uint16_t>(reply->DataSize);
     record.Data = sizeof record;
     record.Options.Ttl =
@@ -153,7 +155,7 @@ bool ReadError(const PendingEcho &echo)
     record.Address = error->Offender.value_or(0);
     record.Status = error->Origin == SO_EE_ORIGIN_ICMP ? StatusOfIcmpError(error->Type, error->Code)
                                                        : StatusOfLocalError(static_cast<int>(error->Errno));
-    record.RTT = ElapsedMilliseconds(echo);
+    SetRoundTrip(record, echo);
     WriteRecord(echo.ReplyBuffer, record);
     return true;
 }

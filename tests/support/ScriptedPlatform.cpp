@@ -248,6 +248,7 @@ uint32_t ScriptedPlatform::SendEcho(platform::HANDLE handle, uint32_t destinatio
     record.Address = outcome.From.empty() ? destination : ::inet_addr(outcome.From.c_str());
     record.Status = outcome.Status;
     record.RTT = outcome.RTT;
+    record.RttFraction = outcome.RttFraction;
     record.Options.Ttl = outcome.Ttl;
     if (!outcome.Replied) {
         record = platform::TICMPECHO{};

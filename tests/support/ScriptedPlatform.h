@@ -24,8 +24,9 @@ public:
         std::string From; // empty: the destination itself
         uint32_t RTT = 0;
         uint8_t Ttl = 64;
-        bool Replied = true; // false: the send returns 0 and Status is the last error
-        bool Throws = false; // the send raises, as a library out of memory would
+        bool Replied = true;      // false: the send returns 0 and Status is the last error
+        bool Throws = false;      // the send raises, as a library out of memory would
+        uint16_t RttFraction = 0; // microseconds past RTT
     };
     static Outcome Answer(uint8_t ttl = 64);
     static Outcome Failure(int32_t status);
