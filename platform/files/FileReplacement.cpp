@@ -173,6 +173,12 @@ void TFileReplacement::CopyOldTo(TFileReplacement &copy) const
     ReadOld([&copy](std::string_view piece) { copy.WriteBuffer(piece.data(), piece.size()); });
 }
 
+void TFileReplacement::GiveNewFileMode(mode_t mode)
+{
+    if (OldFd < 0 && ::fchmod(Fd, mode) != 0)
+        throw EFCreateError(FileName);
+}
+
 void TFileReplacement::WriteBuffer(const void *buffer, size_t count)
 {
     const auto *bytes = static_cast<const char *>(buffer);

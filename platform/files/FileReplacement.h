@@ -40,6 +40,10 @@ public:
     // replacement gets them) and writes the old file's bytes into it; errors
     // as ReadOld's and WriteBuffer's, and the copy's EFCreateError.
     void CopyOldTo(TFileReplacement &copy) const;
+    // A file that does not exist yet gets exactly these permissions,
+    // whatever the umask, for readers that run as other users; an old file's
+    // stay as they were. EFCreateError when they cannot be set.
+    void GiveNewFileMode(mode_t mode);
     // Writes every byte; a short write (disk full) raises EWriteError.
     void WriteBuffer(const void *buffer, size_t count);
     // Flushes to disk (EWriteError) and puts the file in place (EFCreateError).
