@@ -106,18 +106,27 @@ bool ShowAndWait(TMainForm &form)
     return RunUntil([&] { return form.windowHandle() && form.windowHandle()->isExposed(); }, 5000);
 }
 
-Figures MeasureOneSweep()
+// One sweep through a new window, from the click on 再読込 to the window's
+// taking the last worker's completion. A probed sweep watches it from
+// outside (when replies arrive and rows are painted, a 5 ms tick for the
+// window's lateness), which costs the window's thread CPU of its own; so
+// CPU is measured only in sweeps that are not probed.
+Figures MeasureOneSweep(bool probed)
 {
     UseSweepSettings(SweepCount, SweepWait);
-    BenchProbes probes;
+    std::optional<BenchProbes> probes;
+    if (probed)
+        probes.emplace();
     TMainForm form;
     SetLoopbackHosts(form);
     // Tall enough to show every row, so every report's repaint is seen.
     form.resize(450, (Hosts + 3) * platform::TStringGrid::DefaultRowHeight);
     ShowAndWait(form);
-    probes.WatchPainting(*form.MainViewSGrid);
+    if (probes)
+        probes->WatchPainting(*form.MainViewSGrid);
     RunFor(100);
-    probes.Clear();
+    if (probes)
+        probes->Clear();
 
     double lateness = 0;
     auto last = BenchClock::now();
@@ -130,13 +139,12 @@ Figures MeasureOneSweep()
         last = now;
     });
 
-    // The sweep ends as the window has taken its last worker's completion
-    // and given the reload button back.
     std::optional<BenchClock::time_point> end;
     QObject::connect(form.SweepEngine, &TSweepEngine::finished, &form, [&end] { end = BenchClock::now(); });
     const ProcessFigures before = ReadProcessFigures();
     LoopTurnCpu turns;
-    tick.start();
+    if (probed)
+        tick.start();
     last = BenchClock::now();
     const auto start = BenchClock::now();
     form.RetrieveBtn->click();
@@ -147,47 +155,60 @@ Figures MeasureOneSweep()
     tick.stop();
     RunFor(100); // the last rows' repaints
 
-    const double sweep = ended && end ? MillisecondsBetween(start, *end) / 1000.0 : -1;
-    const auto latencies = probes.ArrivalToRepaint(RowsOfHosts());
     Figures figures;
+    if (probes) {
+        figures.push_back({"ui_lateness_ms", lateness});
+        const auto lastStart = probes->LastStart();
+        figures.push_back({"last_worker_start_ms", lastStart ? MillisecondsBetween(start, *lastStart) : -1});
+        const auto latencies = probes->ArrivalToRepaint(RowsOfHosts());
+        figures.push_back({"repaint_p50_ms", Percentile(latencies, 0.50)});
+        figures.push_back({"repaint_p99_ms", Percentile(latencies, 0.99)});
+        figures.push_back({"repaint_samples", static_cast<double>(latencies.size())});
+        return figures;
+    }
+    const double sweep = ended && end ? MillisecondsBetween(start, *end) / 1000.0 : -1;
     figures.push_back({"sweep_s", sweep});
     figures.push_back({"sweep_ratio", sweep / (SweepCount * SweepWait / 1000.0)});
     figures.push_back({"cpu_s", after.CpuSeconds - before.CpuSeconds});
     figures.push_back({"cpu_window_s", after.ThreadCpuSeconds - before.ThreadCpuSeconds});
     figures.push_back({"start_sweep_ms", startSweep});
-    const auto lastStart = probes.LastStart();
-    figures.push_back({"last_worker_start_ms", lastStart ? MillisecondsBetween(start, *lastStart) : -1});
     figures.push_back({"turn_cpu_worst_ms", Percentile(turnCpu, 1.0)});
     figures.push_back({"turn_cpu_p99_ms", Percentile(turnCpu, 0.99)});
     figures.push_back({"turn_samples", static_cast<double>(turnCpu.size())});
     // Beside cpu_window_s: how much of the thread's CPU the turns account for.
     figures.push_back({"turn_cpu_sum_s", std::accumulate(turnCpu.begin(), turnCpu.end(), 0.0) / 1000.0});
-    figures.push_back({"ui_lateness_ms", lateness});
-    figures.push_back({"repaint_p50_ms", Percentile(latencies, 0.50)});
-    figures.push_back({"repaint_p99_ms", Percentile(latencies, 0.99)});
-    figures.push_back({"repaint_samples", static_cast<double>(latencies.size())});
     return figures;
 }
 
-// This machine now and then holds a thread back for tens of milliseconds,
-// whatever the thread does (see idle_lateness_ms); one sweep can meet such
-// a hold-up or not. So the sweep runs several times, each figure is the
-// median of the runs, and the worst lateness of any run is kept beside it.
-void MeasureSweeps(Figures &figures)
+// The median of each figure over the runs.
+void AddMedians(Figures &figures, const std::vector<Figures> &runs)
 {
-    std::vector<Figures> runs;
-    for (int run = 0; run < SweepRuns; ++run)
-        runs.push_back(MeasureOneSweep());
     for (const auto &[name, value] : runs.front()) {
         std::vector<double> values;
         for (const Figures &run : runs)
             values.push_back(Figure(run, name));
         figures.push_back({name, Percentile(values, 0.5)});
     }
+}
+
+// This machine now and then holds a thread back for tens of milliseconds,
+// whatever the thread does (see idle_lateness_ms); one sweep can meet such
+// a hold-up or not. So the sweep runs several times, each figure is the
+// median of the runs, and the worst of any run is kept beside it. Sweeps
+// measured and sweeps probed alternate.
+void MeasureSweeps(Figures &figures)
+{
+    std::vector<Figures> measured, probed;
+    for (int run = 0; run < SweepRuns; ++run) {
+        measured.push_back(MeasureOneSweep(false));
+        probed.push_back(MeasureOneSweep(true));
+    }
+    AddMedians(figures, measured);
+    AddMedians(figures, probed);
     double worst = 0, worstTurn = 0;
-    for (const Figures &run : runs) {
-        worst = std::max(worst, Figure(run, "ui_lateness_ms"));
-        worstTurn = std::max(worstTurn, Figure(run, "turn_cpu_worst_ms"));
+    for (int run = 0; run < SweepRuns; ++run) {
+        worst = std::max(worst, Figure(probed[static_cast<size_t>(run)], "ui_lateness_ms"));
+        worstTurn = std::max(worstTurn, Figure(measured[static_cast<size_t>(run)], "turn_cpu_worst_ms"));
     }
     figures.push_back({"ui_lateness_worst_ms", worst});
     figures.push_back({"turn_cpu_worst_run_ms", worstTurn});
