@@ -173,6 +173,8 @@ private slots:
     void exposition();
     void check_data();
     void check();
+    void textfileOfOneSweep_data();
+    void textfileOfOneSweep();
 
 private:
     QString RunOnLab(const QList<QStringList> &hosts, const QStringList &arguments, Outcome &outcome);
@@ -329,6 +331,36 @@ void TestQuorvelSweep::sweep_data()
     QTest::newRow("thresholds without check")
         << std::optional(Written(QuickSettings(), loopback)) << QStringList{"-w", "100,20%", "-c", "500,60%"}
         << Place::Here << none << refused("-w と -c は --check と共に使います。") << 3;
+    const QString badWatch = refused("--watch の値 %1 は使えません。1 から 86400 までの整数（秒）を指定します。");
+    QTest::newRow("watch of no seconds") << std::optional(Written(QuickSettings(), loopback))
+                                         << QStringList{"--watch", "0"} << Place::Here << none << badWatch.arg("0")
+                                         << 3;
+    QTest::newRow("watch of a fraction") << std::optional(Written(QuickSettings(), loopback))
+                                         << QStringList{"--watch", "1.5"} << Place::Here << none << badWatch.arg("1.5")
+                                         << 3;
+    QTest::newRow("watch longer than a day")
+        << std::optional(Written(QuickSettings(), loopback)) << QStringList{"--watch", "86401"} << Place::Here << none
+        << badWatch.arg("86401") << 3;
+    QTest::newRow("watch with a table between its lines")
+        << std::optional(Written(QuickSettings(), loopback)) << QStringList{"--watch", "60", "--format", "csv"}
+        << Place::Here << none << refused("--watch では --format に text か json を指定します。") << 3;
+    QTest::newRow("watch as a plugin") << std::optional(Written(QuickSettings(), loopback))
+                                       << QStringList{"--watch", "60", "--check", "-w", "100,20%", "-c", "500,60%"}
+                                       << Place::Here << none << refused("--check と --watch は同時に使えません。")
+                                       << 3;
+    QTest::newRow("command without a watch")
+        << std::optional(Written(QuickSettings(), loopback)) << QStringList{"--on-change", "true"} << Place::Here
+        << none << refused("--on-change は --watch と共に使います。") << 3;
+    // A watch needs its control file as much as one sweep does.
+    QTest::newRow("watch without a control file")
+        << std::optional<QByteArray>() << QStringList{"--watch", "60"} << Place::Here << none
+        << QStringLiteral("ファイル quorvel.ini が見つかりません.\n") << 3;
+    QTest::newRow("watch without ICMP")
+        << std::optional(Written(QuickSettings(), loopback)) << QStringList{"--watch", "60"} << Place::InLabWithoutIcmp
+        << none
+        << QStringLiteral("ICMP ソケットを開く権限がありません。sysctl の net.ipv4.ping_group_range にこのユーザーの"
+                          "グループを含めるか、setcap cap_net_raw+ep でプログラムに権限を与えて下さい。.\n")
+        << 3;
     // The monitoring engine shows the plugin's line, and cron mails the error.
     QTest::newRow("check without a control file")
         << std::optional<QByteArray>() << QStringList{"--check", "-w", "100,20%", "-c", "500,60%"} << Place::Here
@@ -789,6 +821,57 @@ void TestQuorvelSweep::check()
     QCOMPARE(outcome.Err, QString());
     QCOMPARE(Masked(outcome.Out), summary + '\n');
     QCOMPARE(outcome.Status, status);
+}
+
+// The exposition beside the format asked for, as cron runs it.
+void TestQuorvelSweep::textfileOfOneSweep_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("textfile");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("beside the table") << QStringList{} << "quorvel.prom" << true;
+    QTest::newRow("beside the plugin's line")
+        << QStringList{"--check", "-w", "100,20%", "-c", "500,60%"} << "quorvel.prom" << true;
+    QTest::newRow("directory missing") << QStringList{} << "missing/quorvel.prom" << false;
+}
+
+void TestQuorvelSweep::textfileOfOneSweep()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, textfile);
+    QFETCH(bool, written);
+
+    if (!EchoUnavailable.isEmpty())
+        QSKIP(qPrintable(EchoUnavailable));
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    QFile file(directory.filePath(ControlFile));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(Written(QuickSettings(), {{"127.0.0.1", JapaneseNote}})) > 0);
+    file.close();
+    const QStringList command{QStringLiteral(QUORVEL_SWEEP_PROGRAM)};
+    const Outcome alone = RunSweep(command + arguments, directory.path(), Runtime.path());
+
+    const Outcome outcome =
+        RunSweep(command + arguments + QStringList{"--textfile", textfile}, directory.path(), Runtime.path());
+
+    // The result is the same with the textfile or without it, written or
+    // not, round trips aside.
+    const auto withoutRoundTrips = [](const QString &out) { return out.left(out.indexOf(" worst RTA")); };
+    QCOMPARE(outcome.Status, alone.Status);
+    QCOMPARE(withoutRoundTrips(outcome.Out), withoutRoundTrips(alone.Out));
+    QFile exposition(directory.filePath(textfile));
+    if (written) {
+        QCOMPARE(outcome.Err, QString());
+        QVERIFY(exposition.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(exposition.readAll());
+        QVERIFY2(text.contains("\nquorvel_up{host=\"127.0.0.1\",note=\"" + JapaneseNote + "\"} 1\n"), qPrintable(text));
+    } else {
+        QVERIFY2(outcome.Err.contains(textfile), qPrintable(outcome.Err));
+        QCOMPARE(outcome.Err.count('\n'), 1);
+        QVERIFY(!exposition.exists());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestQuorvelSweep)

@@ -2,6 +2,8 @@
 
 #include "app/sweep/PluginCheck.h"
 #include "app/sweep/SweepTable.h"
+#include "app/sweep/TextfileWrite.h"
+#include "app/sweep/WatchSweeps.h"
 #include "platform/files/FileEntry.h"
 #include "platform/process/TerminationSignals.h"
 #include "platform/text/FinalPeriod.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <map>
 #include <ostream>
+#include <stdexcept>
 
 namespace {
 
@@ -31,12 +34,32 @@ private:
     std::vector<TSweptHost> &Hosts;
 };
 
-void SayError(std::ostream &err, const QString &message)
+} // namespace
+
+TSweepReport SweepOfControlFile(const QString &controlFile, std::ostream &err)
+{
+    const std::string path = QFile::encodeName(controlFile).toStdString();
+    // The window starts empty without one; a sweep of nothing would only
+    // pass for a result.
+    if (!platform::FileEntryExists(path))
+        throw std::runtime_error(QStringLiteral("ファイル %1 が見つかりません").arg(controlFile).toStdString());
+    TSweepReport report;
+    THostList list(report.Hosts);
+    if (const int leftOut = ReadControlFile(path, list, report.Settings, MaxHosts).LeftOut; leftOut > 0)
+        err << LeftOutHostsMessage(MaxHosts, leftOut).toStdString() << '\n' << std::flush;
+    return report;
+}
+
+void SaySweepError(std::ostream &err, const QString &message)
 {
     err << platform::WithFinalPeriod(message).toStdString() << '\n' << std::flush;
 }
 
-} // namespace
+QString WriteSweepTextfile(const QString &path, const TSweepReport &report)
+{
+    return QString::fromStdString(
+        WriteTextfile(QFile::encodeName(path).toStdString(), SweepReportText(report, TSweepFormat::Prometheus)));
+}
 
 bool SweepHosts(TSweepReport &report, const platform::TTerminationSignals &termination, std::ostream &err)
 {
@@ -47,7 +70,7 @@ bool SweepHosts(TSweepReport &report, const platform::TTerminationSignals &termi
     bool everyHost = true;
     QObject::connect(&engine, &TSweepEngine::workersNotStarted, [&](int32_t, const QString &message) {
         everyHost = false;
-        SayError(err, message);
+        SaySweepError(err, message);
     });
     std::map<const TPqICMP *, TSweptHost *> hostOf;
     QObject::connect(&engine, &TSweepEngine::reported, [&hostOf](TPqICMP *Sender, const TEchoReport &echo) {
@@ -76,25 +99,23 @@ int RunHeadlessSweep(const TSweepOptions &options, std::ostream &out, std::ostre
     // A plugin's output is its line on standard output: what went wrong is
     // said there too.
     const auto cannotRun = [&](const QString &message) {
-        SayError(err, message);
+        SaySweepError(err, message);
         if (options.Check)
             out << UnknownCheckLine(platform::WithFinalPeriod(message)) << std::flush;
         return SweepCannotRun;
     };
     try {
-        const std::string path = QFile::encodeName(options.ControlFile).toStdString();
-        // The window starts empty without one; a sweep of nothing would only
-        // pass for a result.
-        if (!platform::FileEntryExists(path))
-            return cannotRun(QStringLiteral("ファイル %1 が見つかりません").arg(options.ControlFile));
-        TSweepReport report;
-        THostList list(report.Hosts);
-        if (const int leftOut = ReadControlFile(path, list, report.Settings, MaxHosts).LeftOut; leftOut > 0)
-            err << LeftOutHostsMessage(MaxHosts, leftOut).toStdString() << '\n' << std::flush;
+        if (options.WatchSeconds)
+            return WatchSweeps(options, SweepOfControlFile(options.ControlFile, err), termination, out, err);
+        TSweepReport report = SweepOfControlFile(options.ControlFile, err);
         const bool everyHostPinged = SweepHosts(report, termination, err);
         // Half a table would pass for a result, so nothing is written.
         if (const int signal = termination.Received())
             platform::EndBySignal(signal);
+        // Beside the result, which still goes out whole.
+        if (!options.Textfile.isEmpty())
+            if (const QString failure = WriteSweepTextfile(options.Textfile, report); !failure.isEmpty())
+                SaySweepError(err, failure);
         if (options.Check) {
             const TCheckResult result = CheckResult(report.Hosts, *options.Check, everyHostPinged);
             out << result.Line << std::flush;

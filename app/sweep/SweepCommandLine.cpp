@@ -25,6 +25,22 @@ std::optional<TSweepFormat> FormatOf(const QString &name)
     return std::nullopt;
 }
 
+// A day at most: a longer pause is a job for cron.
+constexpr int MaxWatchSeconds = 86400;
+
+// Digits alone, from 1 to a day.
+std::optional<int> WatchSecondsOf(const QString &text)
+{
+    bool digits = !text.isEmpty();
+    for (const QChar c : text)
+        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    bool ok = false;
+    const int seconds = digits ? text.toInt(&ok) : 0;
+    if (!ok || seconds < 1 || seconds > MaxWatchSeconds)
+        return std::nullopt;
+    return seconds;
+}
+
 // The argument that spelled the option the parser did not know: "-platform"
 // for "platform".
 QString ArgumentNaming(const QStringList &arguments, const QString &name)
@@ -53,7 +69,10 @@ TSweepRequest SweepRequestOf(const QStringList &arguments)
     const QCommandLineOption check(QStringLiteral("check"));
     const QCommandLineOption warning({QStringLiteral("w"), QStringLiteral("warning")}, {}, QStringLiteral("RTA,PL%"));
     const QCommandLineOption critical({QStringLiteral("c"), QStringLiteral("critical")}, {}, QStringLiteral("RTA,PL%"));
-    parser.addOptions({help, version, controlFile, format, check, warning, critical});
+    const QCommandLineOption watch(QStringLiteral("watch"), {}, QStringLiteral("SECONDS"));
+    const QCommandLineOption onChange(QStringLiteral("on-change"), {}, QStringLiteral("COMMAND"));
+    const QCommandLineOption textfile(QStringLiteral("textfile"), {}, QStringLiteral("PATH"));
+    parser.addOptions({help, version, controlFile, format, check, warning, critical, watch, onChange, textfile});
 
     if (!parser.parse(QStringList{QStringLiteral("quorvel-sweep")} + arguments)) {
         if (!parser.unknownOptionNames().isEmpty())
@@ -78,6 +97,24 @@ TSweepRequest SweepRequestOf(const QStringList &arguments)
                                           "のいずれかを指定します。")
                                .arg(parser.value(format)));
         options.Format = *chosen;
+    }
+    if (parser.isSet(textfile))
+        options.Textfile = parser.value(textfile);
+    if (parser.isSet(watch)) {
+        options.WatchSeconds = WatchSecondsOf(parser.value(watch));
+        if (!options.WatchSeconds)
+            return Refused(QStringLiteral("--watch の値 %1 は使えません。1 から %2 までの整数（秒）を指定します。")
+                               .arg(parser.value(watch))
+                               .arg(MaxWatchSeconds));
+        // A table or an exposition in the middle of the event lines would
+        // break a reader of either.
+        if (options.Format != TSweepFormat::Text && options.Format != TSweepFormat::Json)
+            return Refused(QStringLiteral("--watch では --format に text か json を指定します。"));
+        if (parser.isSet(check))
+            return Refused(QStringLiteral("--check と --watch は同時に使えません。"));
+        options.OnChange = parser.value(onChange);
+    } else if (parser.isSet(onChange)) {
+        return Refused(QStringLiteral("--on-change は --watch と共に使います。"));
     }
     if (parser.isSet(check)) {
         if (parser.isSet(format))
@@ -106,12 +143,15 @@ QString SweepVersion() { return QStringLiteral("quorvel-sweep " QUORVEL_VERSION 
 QString SweepUsage()
 {
     return QStringLiteral(
-        "使い方: quorvel-sweep [--control-file PATH] [--format text|csv|json|prometheus]\n"
-        "       quorvel-sweep [--control-file PATH] --check -w RTA,PL% -c RTA,PL%\n"
+        "使い方: quorvel-sweep [--control-file PATH] [--format text|csv|json|prometheus] [--textfile PATH]\n"
+        "       quorvel-sweep [--control-file PATH] --check -w RTA,PL% -c RTA,PL% [--textfile PATH]\n"
+        "       quorvel-sweep [--control-file PATH] --watch SECONDS [--format text|json] [--on-change COMMAND]\n"
+        "                     [--textfile PATH]\n"
         "       quorvel-sweep --help | --version\n"
         "コントロールファイル（既定はカレントディレクトリの quorvel.ini）を Quorvel のウィンドウと同じく\n"
-        "読み込み、ホストへの Ping を一度だけ実行して、結果を標準出力に書きます。コントロールファイルは\n"
-        "書き換えません。ウィンドウがメッセージボックスで示すエラーとメッセージは標準エラー出力に書きます。\n"
+        "読み込み、ホストへの Ping を一度（--watch では繰り返し）実行して、結果を標準出力に書きます。\n"
+        "コントロールファイルは書き換えません。ウィンドウがメッセージボックスで示すエラーとメッセージは\n"
+        "標準エラー出力に書きます。\n"
         "\n"
         "  --control-file PATH  読み込むコントロールファイル。\n"
         "  --format text        ホスト一覧（成功、回数、メッセージ、ホスト、備考）をタブ区切りで（既定）。\n"
@@ -123,13 +163,29 @@ QString SweepUsage()
         "                       監視プラグインとして動きます（check_ping と同じしきい値: 平均応答時間 ms、\n"
         "                       損失率 %。どちらかがしきい値以上で WARNING、CRITICAL）。状態の行と\n"
         "                       パフォーマンスデータを書き、0 OK、1 WARNING、2 CRITICAL、3 UNKNOWN で終了します。\n"
+        "  --textfile PATH      Ping のたびに、Prometheus のテキスト形式を PATH に書きます。一時ファイルを\n"
+        "                       rename で置き換えるので、node_exporter の textfile collector は書きかけを\n"
+        "                       読みません。新しいファイルは 0644 です。書けないときは標準エラー出力に書き\n"
+        "                       （--watch では同じエラーを続けて繰り返しません）、続けます。\n"
+        "  --watch SECONDS      SECONDS 秒（1 から 86400 までの整数）ごとに、前回の開始から数えて Ping を\n"
+        "                       繰り返し、状態が変わったホストごとに 1 行を書きます。状態は up（すべて応答）、\n"
+        "                       degraded（一部）、down（応答なし）、unknown（名前を解決できない）で、最初の\n"
+        "                       Ping は比較の基準です。--format text（既定）では時刻（UTC）、ホスト、備考、\n"
+        "                       「旧 → 新」をタブ区切りで、--format json では 1 行に 1 つの JSON（time、host、\n"
+        "                       note、old、new、row）を書きます。csv と prometheus は使えません。\n"
+        "  --on-change COMMAND  --watch で状態が変わるたびに、ホストごとに COMMAND を /bin/sh -c で実行します。\n"
+        "                       変化は環境変数 QUORVEL_HOST、QUORVEL_NOTE、QUORVEL_OLD_STATE、\n"
+        "                       QUORVEL_NEW_STATE、QUORVEL_TIME、QUORVEL_ROW で渡し、COMMAND には埋め込み\n"
+        "                       ません。同時に 4 つまで実行し、終了時に実行中のものは終わらせます。\n"
         "  --version            版を表示します。\n"
         "  --help               この説明を表示します。\n"
         "\n"
-        "ホストと備考は UTF-8 で書き、備考などの制御文字は空白にします（JSON ではエスケープします）。\n"
+        "ホストと備考は UTF-8 で書き、備考などの制御文字は空白にします（JSON と --watch の行ではエスケープします）。\n"
         "終了ステータスは（--check のときを除き）、失敗した Ping がなければ 0、一部が失敗すれば 1、\n"
         "ホストがないか成功した Ping がひとつもなければ（Ping の回数が 0 のときも）2、コントロール\n"
         "ファイルがないか読めないか値が正しくないとき、引数が正しくないとき、ICMP を使えないとき、または\n"
         "スレッドやファイルの上限のため Ping できなかったホストがあるときは 3 です。SIGTERM、SIGHUP、\n"
-        "SIGINT を受けると Ping を止め、何も書かずにそのシグナルで終了します。\n");
+        "SIGINT を受けると Ping を止め、何も書かずにそのシグナルで終了します。\n"
+        "--watch は SIGTERM、SIGHUP、SIGINT を受けると Ping か待ちをすぐに止めて 0 で終了し（systemd には\n"
+        "正常な停止です）、コントロールファイルが読めないときや ICMP を使えないときは 3 で終了します。\n");
 }

@@ -13,6 +13,14 @@ struct TSweepOptions {
     TSweepFormat Format = TSweepFormat::Text;
     // A monitoring plugin's line and status in place of the format.
     std::optional<TCheckThresholds> Check;
+    // Sweeps this many seconds apart, start to start, until a termination
+    // signal, with a line per change of a host's outcome; none for one sweep.
+    std::optional<int> WatchSeconds;
+    // The operator's command, run once per change of a watch; empty for none.
+    QString OnChange;
+    // Where the Prometheus exposition goes after each sweep; empty for
+    // nowhere.
+    QString Textfile;
 };
 
 // What quorvel-sweep's arguments ask for.

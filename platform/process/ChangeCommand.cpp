@@ -1,5 +1,7 @@
 #include "platform/process/ChangeCommand.h"
 
+#include "platform/process/SpawnAttributes.h"
+
 #include <QDeadlineTimer>
 #include <QSocketNotifier>
 #include <algorithm>
@@ -18,11 +20,6 @@
 namespace platform {
 
 namespace {
-
-// The signals a shell and its commands expect at their defaults: the
-// termination signals this process holds, and those a terminal or a pipe
-// sends.
-constexpr int DefaultSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
 
 constexpr int EndingTimeMs = 200;
 
@@ -145,22 +142,13 @@ void TChangeCommand::Start(const TVariables &variables)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal : DefaultSignals)
-        sigaddset(&defaults, signal);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    // A group of its own, so that ending a run reaches what its shell started.
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    // At their defaults what a shell and its commands expect so: the
+    // termination signals this process holds, and those a terminal or a
+    // pipe sends. A group of its own, so that ending a run reaches what its
+    // shell started.
+    const TSpawnAttributes attributes({SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE}, true);
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
+    const int spawned = ::posix_spawn(&pid, "/bin/sh", &actions, attributes.Get(), argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         Say("コマンド " + Command + " を起動できません: " + std::string(std::strerror(spawned)) + "。");

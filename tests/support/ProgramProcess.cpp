@@ -1,5 +1,6 @@
 #include "tests/support/ProgramProcess.h"
 
+#include "platform/process/SpawnAttributes.h"
 #include "tests/support/ProcessStatus.h"
 
 #include <QDeadlineTimer>
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int TerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 QString Failed(const QString &what, int error) { return what + ": " + QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -96,19 +95,8 @@ QString ProgramProcess::Start(const QStringList &command, const QString &directo
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, QFile::encodeName(Output.filePath("err")).constData(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, QFile::encodeName(directory).constData());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal : TerminationSignals)
-        sigaddset(&defaults, signal);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int spawned = posix_spawnp(&Pid, argv.front(), &actions, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
+    const platform::TSpawnAttributes attributes({SIGTERM, SIGHUP, SIGINT}, false);
+    const int spawned = posix_spawnp(&Pid, argv.front(), &actions, attributes.Get(), argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (HeldOutput)
         close(held[1]);
