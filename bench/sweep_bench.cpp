@@ -423,6 +423,10 @@ void Print(const Figures &figures)
                     Figure(figures, "command_wall_s"), Figure(figures, "command_cpu_s"),
                     Figure(figures, "command_cpu_ratio_vs_fping"), Figure(figures, "floor_cpu_s"),
                     Figure(figures, "floor_cpu_ratio_vs_fping"));
+    if (Figure(figures, "command_json_cpu_s") >= 0)
+        std::printf("quorvel-sweep --format json: %.3f s, %.3f CPU s (%.2f x fping's CPU)\n",
+                    Figure(figures, "command_json_wall_s"), Figure(figures, "command_json_cpu_s"),
+                    Figure(figures, "command_json_cpu_ratio_vs_fping"));
     std::printf(
         "window thread CPU per event-loop turn: worst %.1f ms (worst run %.1f ms), p99 %.1f ms, of %.0f turns\n",
         Figure(figures, "turn_cpu_worst_ms"), Figure(figures, "turn_cpu_worst_run_ms"),
@@ -462,6 +466,7 @@ int main(int argc, char **argv)
     MeasureFping(figures);
     std::fprintf(stderr, "quorvel-sweep and the echo library alone...\n");
     MeasureSweepCommand(figures, "command", {});
+    MeasureSweepCommand(figures, "command_json", {QStringLiteral("--format"), QStringLiteral("json")});
     MeasureEchoFloor(figures);
     std::fprintf(stderr, "closing mid-sweep...\n");
     MeasureCloseMidSweep(figures);
