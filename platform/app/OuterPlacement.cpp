@@ -86,7 +86,12 @@ bool TOuterPlacement::eventFilter(QObject *watched, QEvent *event)
 QRect TOuterPlacement::OuterRect(const QWidget &window)
 {
     const QWindow *handle = window.windowHandle();
-    return window.geometry().marginsAdded(handle ? WindowFrame(*handle) : QMargins());
+    if (!handle)
+        return window.geometry();
+    QRect client = window.geometry();
+    if (const auto topLeft = ClientTopLeftOnServer(*handle))
+        client.moveTopLeft(*topLeft);
+    return client.marginsAdded(WindowFrame(*handle));
 }
 
 void TOuterPlacement::Place(QMargins frame)

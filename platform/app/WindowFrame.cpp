@@ -44,19 +44,41 @@ std::optional<QMargins> FrameExtents(xcb_connection_t *connection, xcb_window_t 
                     static_cast<int>(value[3]));
 }
 
+// Other platforms, offscreen among them, answer this too, with no
+// connection.
+xcb_connection_t *X11Connection()
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
 } // namespace
 
 QMargins WindowFrame(const QWindow &window)
 {
-    // Other platforms, offscreen among them, answer this too, with no
-    // connection.
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = X11Connection();
     if (!connection)
         return window.frameMargins();
     if (!window.handle())
         return {};
     return FrameExtents(connection, static_cast<xcb_window_t>(window.winId())).value_or(QMargins());
+}
+
+std::optional<QPoint> ClientTopLeftOnServer(const QWindow &window)
+{
+    xcb_connection_t *connection = X11Connection();
+    if (!connection || !window.handle())
+        return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const std::unique_ptr<xcb_get_geometry_reply_t, FreeReply> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    if (!geometry)
+        return std::nullopt;
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, FreeReply> onRoot(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr));
+    if (!onRoot)
+        return std::nullopt;
+    return QPoint(onRoot->dst_x, onRoot->dst_y);
 }
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QMargins>
+#include <QPoint>
+#include <optional>
 
 class QWindow;
 
@@ -14,5 +16,12 @@ namespace platform {
 // to be, and while the frame is being built Qt's own reading of it from the
 // window tree can even be negative.
 QMargins WindowFrame(const QWindow &window);
+
+// Where the window's client area stands on the screen as the X server holds
+// it now; nothing off X11 or before the window exists. Qt learns of a move
+// only when its event comes in, and while a window manager reparents a
+// window Qt can even take its place inside the frame for its place on the
+// screen.
+std::optional<QPoint> ClientTopLeftOnServer(const QWindow &window);
 
 } // namespace platform
