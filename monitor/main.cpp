@@ -101,6 +101,7 @@ void TMainForm::BuildComponents()
         MainViewSGridDrawCell(Sender, ACol, ARow, Rect, State);
     };
     MainViewSGrid->OnDrawCellFillsCell = true;
+    BindKeys();
     LayOutComponents();
 }
 

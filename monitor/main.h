@@ -69,6 +69,7 @@ protected:
 
 private:
     void BuildComponents();
+    void BindKeys();
     void LayOutComponents();
     void FitFillerColumn();
     void ProgramTimer();

@@ -13,7 +13,11 @@ void TMainForm::MainViewSGridDrawCell(QObject *, int ACol, int ARow, const QRect
     const QPalette &colors = MainViewSGrid->palette();
 
     QRect textRect = Rect;
-    canvas.SetFontColor(platform::clBlack);
+    // Black, as always, on a light theme; on a dark one the palette's own
+    // text colour, which black would hardly stand out from.
+    const bool darkTheme = colors.color(QPalette::Active, QPalette::Window).lightnessF() < 0.5;
+    canvas.SetFontColor(darkTheme ? colors.color(QPalette::Active, ARow == 0 ? QPalette::ButtonText : QPalette::Text)
+                                  : platform::clBlack);
     // Every cell gets its base colour, not only a selected one: this takes
     // the selection colour off, and covers the whole cell, so the grid's
     // standard fill and text are left out.
@@ -24,6 +28,8 @@ void TMainForm::MainViewSGridDrawCell(QObject *, int ACol, int ARow, const QRect
                 OutcomeColour(MainViewSGrid->Cell(SuccessColumn, ARow), MainViewSGrid->Cell(AttemptColumn, ARow))) {
             canvas.SetBrushColor(*outcome);
             canvas.FillRect(Rect);
+            // The outcome colours are light on any theme.
+            canvas.SetFontColor(platform::clBlack);
         }
     }
     platform::InflateRect(textRect, -2, -1);

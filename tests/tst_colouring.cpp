@@ -9,6 +9,7 @@
 #include "tests/support/TextCountingDevice.h"
 #include "tests/support/WindowDriver.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QPainter>
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 using platform::DT_CENTER;
 using platform::DT_SINGLELINE;
@@ -77,9 +80,10 @@ public:
         return Grid().viewport()->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
     }
 
-    // A cell as it should look: filled, its text in black from 2 px in and
-    // 1 px down, cut 2 px before the right edge and 1 px above the bottom.
-    QImage Expected(int ACol, int ARow, const QColor &fill, unsigned format = 0)
+    // A cell as it should look: filled, its text in black or the ink given
+    // from 2 px in and 1 px down, cut 2 px before the right edge and 1 px
+    // above the bottom.
+    QImage Expected(int ACol, int ARow, const QColor &fill, unsigned format = 0, const QColor &ink = Qt::black)
     {
         const QImage actual = Cell(ACol, ARow);
         const int width = Grid().ColWidth(ACol);
@@ -87,7 +91,7 @@ public:
         image.fill(fill);
         QPainter painter(&image);
         painter.setFont(Grid().font());
-        painter.setPen(Qt::black);
+        painter.setPen(ink);
         QRect textRect(2, 1, width - 4, image.height() - 2);
         platform::DrawTextA(&painter, Grid().Cell(ACol, ARow), -1, textRect, format);
         painter.end();
@@ -141,6 +145,43 @@ QRect Ink(const QImage &image, const QColor &background)
     return ink;
 }
 
+// The contrast ratio of two colours, from their relative luminance.
+double Contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    };
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// The contrast of a cell's text to its background: that of the pixel that
+// stands out most, the core of a glyph.
+double TextContrast(const QImage &cell, const QColor &background)
+{
+    double most = 1;
+    for (int y = 0; y < cell.height(); ++y)
+        for (int x = 0; x < cell.width(); ++x)
+            most = std::max(most, Contrast(cell.pixelColor(x, y), background));
+    return most;
+}
+
+// Sets an application palette for as long as it lives.
+class ApplicationPalette {
+public:
+    explicit ApplicationPalette(const QPalette &palette) { QApplication::setPalette(palette); }
+    ~ApplicationPalette() { QApplication::setPalette(Saved); }
+    ApplicationPalette(const ApplicationPalette &) = delete;
+    ApplicationPalette &operator=(const ApplicationPalette &) = delete;
+
+private:
+    QPalette Saved = QApplication::palette();
+};
+
 // Invalid: the window colour, no outcome colour.
 const QColor Window;
 
@@ -160,6 +201,8 @@ private slots:
     void headerAndBlankRowNeverColoured();
     void coloursOfTheCurrentPalette();
     void standardDrawingLeftOutUnseen();
+    void darkThemeTexts_data();
+    void darkThemeTexts();
     void textPlacedAndCut_data();
     void textPlacedAndCut();
     void reportRepaintsItsRowOnly();
@@ -345,6 +388,62 @@ void TestColouring::coloursOfTheCurrentPalette()
         QVERIFY2(header.copy(inside) == table.Expected(column, 0, QColor(230, 200, 160), HeaderFormat).copy(inside),
                  qPrintable(QString::number(column)));
     }
+}
+
+void TestColouring::darkThemeTexts_data()
+{
+    QTest::addColumn<bool>("forApplication"); // else for the window
+    QTest::addColumn<QColor>("window");
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("buttonText");
+
+    QTest::newRow("on the window, white texts")
+        << false << QColor(53, 53, 53) << QColor(Qt::white) << QColor(Qt::white);
+    QTest::newRow("on the window, tinted texts")
+        << false << QColor(40, 44, 52) << QColor(255, 230, 150) << QColor(170, 210, 255);
+    QTest::newRow("for the application, just below mid grey")
+        << true << QColor(126, 126, 126) << QColor(240, 240, 240) << QColor(225, 245, 225);
+}
+
+// Where the window colour is dark, rows without an outcome colour take the
+// palette's text colour and the header its button text colour, readable on
+// their dark fills; outcome rows keep their black text.
+void TestColouring::darkThemeTexts()
+{
+    QFETCH(bool, forApplication);
+    QFETCH(QColor, window);
+    QFETCH(QColor, text);
+    QFETCH(QColor, buttonText);
+    QPalette dark = QApplication::palette();
+    dark.setColor(QPalette::Window, window);
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Button, QColor(60, 60, 60));
+    dark.setColor(QPalette::Text, text);
+    dark.setColor(QPalette::ButtonText, buttonText);
+    std::optional<ApplicationPalette> applicationPalette;
+    if (forApplication)
+        applicationPalette.emplace(dark);
+    HostTable table({{"", "", "10.0.0.1", "10.0.0.1", "note"}, {"1", "2", "10.0.0.2", "10.0.0.2", "other"}});
+    if (!forApplication)
+        table.Form.setPalette(dark);
+    QVERIFY(QTest::qWaitForWindowExposed(&table.Form));
+    QCOMPARE(table.Role(QPalette::Window), window);
+
+    for (int column = 0; column < HostColumnCount; ++column) {
+        QVERIFY2(table.Cell(column, 1) == table.Expected(column, 1, QColor(30, 30, 30), 0, text),
+                 qPrintable(QString::number(column)));
+        QVERIFY2(table.Cell(column, 2) == table.Expected(column, 2, platform::clYellow),
+                 qPrintable(QString::number(column)));
+        const QImage header = table.Cell(column, 0);
+        const QRect inside = header.rect().adjusted(1, 1, -1, -1);
+        QVERIFY2(header.copy(inside) ==
+                     table.Expected(column, 0, QColor(60, 60, 60), HeaderFormat, buttonText).copy(inside),
+                 qPrintable(QString::number(column)));
+    }
+    const QImage header = table.Cell(SuccessColumn, 0);
+    QVERIFY(TextContrast(header.copy(header.rect().adjusted(1, 1, -1, -1)), QColor(60, 60, 60)) >= 4.5);
+    QVERIFY(TextContrast(table.Cell(HostColumn, 1), QColor(30, 30, 30)) >= 4.5);
+    QVERIFY(TextContrast(table.Cell(HostColumn, 2), platform::clYellow) >= 4.5);
 }
 
 void TestColouring::textPlacedAndCut_data()

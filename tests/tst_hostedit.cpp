@@ -1,4 +1,5 @@
-// Adding, modifying, deleting and selecting host rows, and their order.
+// Adding, modifying, deleting and selecting host rows, and their order;
+// the panel's commands from keys.
 #include "dialogs/hostadd.h"
 #include "dialogs/info.h"
 #include "monitor/HostOrder.h"
@@ -10,6 +11,7 @@
 #include "tests/support/ScriptedPlatform.h"
 #include "tests/support/WindowDriver.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +58,20 @@ QWidget *NextTabStop(QWidget *widget)
 int EditButtonsEnabled(TMainForm &form)
 {
     return int(form.ModHostBtn->isEnabled()) + int(form.DelHostBtn->isEnabled());
+}
+
+// The window shown and active with two hosts, the second selected by a
+// click on the table, which has the focus.
+bool ShowWithRowSelected(TMainForm &form)
+{
+    SetHosts(form, {"10.0.0.1", "10.0.0.2"});
+    form.show();
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form))
+        return false;
+    ClickCell(form, HostColumn, 2);
+    form.MainViewSGrid->setFocus();
+    return form.SelectedRow == 2 && form.MainViewSGrid->hasFocus();
 }
 
 } // namespace
@@ -459,6 +475,109 @@ private slots:
         form.MainViewSGrid->SetCell(SuccessColumn, 1, "1");
         QTest::keyClick(form.MainViewSGrid, Qt::Key_Up);
         QCOMPARE(form.SelectedRow, 1);
+    }
+
+    void keysClickTheirButtons_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("button"); // its caption
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("tableFocused"); // else the reload button
+        QTest::addColumn<bool>("sweeps");
+        QTest::addColumn<QString>("opens"); // the dialog the key opened, as shown
+
+        const QString modify = "host dialog: 10.0.0.2";
+        const QString confirm = "information: 10.0.0.2を削除してもいいですか？";
+        QTest::newRow("F5 sweeps") << int(Qt::Key_F5) << "再読込" << true << true << true << QString();
+        QTest::newRow("F5, reload disabled") << int(Qt::Key_F5) << "再読込" << false << true << false << QString();
+        QTest::newRow("Insert adds") << int(Qt::Key_Insert) << "追加" << true << true << false << "host dialog: ";
+        QTest::newRow("Insert, add disabled") << int(Qt::Key_Insert) << "追加" << false << true << false << QString();
+        QTest::newRow("F2 modifies") << int(Qt::Key_F2) << "変更" << true << true << false << modify;
+        QTest::newRow("F2 from the reload button") << int(Qt::Key_F2) << "変更" << true << false << false << modify;
+        QTest::newRow("F2, modify disabled") << int(Qt::Key_F2) << "変更" << false << true << false << QString();
+        QTest::newRow("Enter modifies") << int(Qt::Key_Return) << "変更" << true << true << false << modify;
+        QTest::newRow("keypad Enter modifies") << int(Qt::Key_Enter) << "変更" << true << true << false << modify;
+        QTest::newRow("Enter, modify disabled") << int(Qt::Key_Return) << "変更" << false << true << false << QString();
+        QTest::newRow("Enter on the reload button")
+            << int(Qt::Key_Return) << "変更" << true << false << false << QString();
+        QTest::newRow("Delete deletes") << int(Qt::Key_Delete) << "削除" << true << true << false << confirm;
+        QTest::newRow("Delete, delete disabled")
+            << int(Qt::Key_Delete) << "削除" << false << true << false << QString();
+    }
+
+    // A key does what a click on its button does, and nothing while the
+    // button is disabled, even with a row selected.
+    void keysClickTheirButtons()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, button);
+        QFETCH(bool, enabled);
+        QFETCH(bool, tableFocused);
+        QFETCH(bool, sweeps);
+        QFETCH(QString, opens);
+        ScriptedPlatform platform;
+        TMainForm form;
+        QVERIFY(ShowWithRowSelected(form));
+        QAbstractButton *target = PanelButton(form, button);
+        QVERIFY(target);
+        target->setEnabled(enabled);
+        QWidget *focus = tableFocused ? static_cast<QWidget *>(form.MainViewSGrid) : form.RetrieveBtn;
+        focus->setFocus();
+        QVERIFY(focus->hasFocus());
+        QString opened;
+        Application::AnswerNextModal([&opened](QDialog &dialog) {
+            if (auto *host = qobject_cast<THostAddDlg *>(&dialog))
+                opened = "host dialog: " + host->HostNameEdit->text();
+            else if (auto *info = qobject_cast<TInfoDlg *>(&dialog))
+                opened = "information: " + info->Label2->text();
+            else
+                opened = QString::fromLatin1(dialog.metaObject()->className());
+            return 2;
+        });
+
+        QTest::keyClick(focus, Qt::Key(key));
+        QCOMPARE(form.PendingCount > 0, sweeps);
+        QCOMPARE(opened, opens);
+        if (sweeps)
+            QVERIFY(WaitForSweepEnd(form));
+        QCOMPARE(TableRows(form), (Rows{{"10.0.0.1", ""}, {"10.0.0.2", ""}}));
+    }
+
+    void enterInDialogsOpenedByKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("host"); // typed into the host dialog
+        QTest::addColumn<Rows>("rows");
+
+        QTest::newRow("Insert, then Enter in the host dialog")
+            << int(Qt::Key_Insert) << "10.0.0.3" << Rows{{"10.0.0.1", ""}, {"10.0.0.2", ""}, {"10.0.0.3", ""}};
+        QTest::newRow("F2, then Enter in the host dialog")
+            << int(Qt::Key_F2) << "10.0.0.20" << Rows{{"10.0.0.1", ""}, {"10.0.0.20", ""}};
+        QTest::newRow("Enter, then Enter in the host dialog")
+            << int(Qt::Key_Return) << "10.0.0.20" << Rows{{"10.0.0.1", ""}, {"10.0.0.20", ""}};
+        QTest::newRow("Delete, then Enter in the confirmation") << int(Qt::Key_Delete) << "" << Rows{{"10.0.0.1", ""}};
+    }
+
+    // Enter in a dialog a key opened is the dialog's own: it answers that
+    // dialog, once, and the command goes on as after a click.
+    void enterInDialogsOpenedByKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, host);
+        QFETCH(Rows, rows);
+        TMainForm form;
+        QVERIFY(ShowWithRowSelected(form));
+        Application::StopRecording();
+        const auto answer =
+            WhenModalOpens(key == Qt::Key_Delete ? TInfoDlg::staticMetaObject : THostAddDlg::staticMetaObject,
+                           ModalReady::Active, [&host](QWidget &dialog) {
+                               if (auto *hostDialog = qobject_cast<THostAddDlg *>(&dialog))
+                                   Retype(hostDialog->HostNameEdit, host);
+                               QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                           });
+        QTest::keyClick(form.MainViewSGrid, Qt::Key(key));
+        QVERIFY2(answer.Given(), qPrintable(answer.Failure()));
+        QCOMPARE(TableRows(form), rows);
     }
 
     void informationSign()

@@ -2,7 +2,10 @@
 #include "monitor/main.h"
 #include "platform/text/Cp932.h"
 #include "settings/MonitorSettings.h"
+#include "tests/support/WindowDriver.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -86,6 +89,38 @@ private slots:
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QVERIFY(form.RetrieveBtn->hasFocus());
+    }
+
+    void panelButtonsNamed_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("reload") << "再読込"
+                                << "F5";
+        QTest::newRow("add") << "追加"
+                             << "Insert";
+        QTest::newRow("modify") << "変更"
+                                << "F2, Enter";
+        QTest::newRow("delete") << "削除"
+                                << "Delete";
+        QTest::newRow("options") << "設定" << QString();
+        QTest::newRow("exit") << "終了" << QString();
+    }
+
+    // Assistive tools read each button's caption as its name and its keys
+    // as its description.
+    void panelButtonsNamed()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, keys);
+        TMainForm form;
+        QAbstractButton *button = PanelButton(form, caption);
+        QVERIFY(button);
+        QCOMPARE(button->accessibleName(), caption);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), caption);
+        QCOMPARE(accessible->text(QAccessible::Description), keys);
     }
 
     void fillerColumnFollowsResize_data()

@@ -9,6 +9,7 @@
 #include "platform/app/Application.h"
 #include "settings/ControlFile.h"
 #include "settings/MonitorSettings.h"
+#include "sweep/SweepEngine.h"
 #include "tests/support/ControlFileText.h"
 #include "tests/support/ScriptedPlatform.h"
 #include "tests/support/WindowDriver.h"
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -34,7 +36,7 @@ constexpr int XTimeoutMs = 20000;
 
 enum class Shown { MainWindow, HostDialog, InformationBox, OptionsDialog, MessageBox, ExceptionDisplay };
 
-enum class FocusArrival { SweepInFreshWindow, FromDisabledReload, Reactivation, TabKey };
+enum class FocusArrival { SweepInFreshWindow, FromDisabledReload, SweepKey, Reactivation, TabKey };
 
 bool ExpectFrames() { return !qEnvironmentVariableIsEmpty("QUORVEL_WINDOW_MANAGER"); }
 
@@ -337,6 +339,7 @@ void TestXServer::focusSelectsNoRow_data()
 
     QTest::newRow("a sweep in a fresh window") << FocusArrival::SweepInFreshWindow;
     QTest::newRow("handed over by the disabled reload button") << FocusArrival::FromDisabledReload;
+    QTest::newRow("handed over in a sweep by F5") << FocusArrival::SweepKey;
     QTest::newRow("the window activated again") << FocusArrival::Reactivation;
     QTest::newRow("Tab into the table") << FocusArrival::TabKey;
 }
@@ -368,6 +371,13 @@ void TestXServer::focusSelectsNoRow()
             QVERIFY(grid.hasFocus());
             QVERIFY(WaitForSweepEnd(form));
             break;
+        case FocusArrival::SweepKey: {
+            QSignalSpy sweeps(form.SweepEngine, &TSweepEngine::finished);
+            QVERIFY(RunXTool({"xdotool", "key", "F5"}));
+            QTRY_COMPARE_WITH_TIMEOUT(sweeps.count(), 1, XTimeoutMs);
+            QVERIFY(WaitForSweepEnd(form));
+            break;
+        }
         case FocusArrival::Reactivation: {
             QWidget other;
             other.show();

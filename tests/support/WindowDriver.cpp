@@ -4,6 +4,7 @@
 #include "platform/text/Cp932.h"
 #include "sweep/SweepEngine.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
@@ -53,6 +54,14 @@ void ClickCell(TMainForm &form, int column, int row)
     // The header is no row of the grid's model.
     const QRect cell = grid.visualRect(grid.model()->index(row - 1, column));
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+QAbstractButton *PanelButton(const TMainForm &form, const QString &caption)
+{
+    for (auto *button : form.Panel1->findChildren<QAbstractButton *>())
+        if (button->text() == caption)
+            return button;
+    return nullptr;
 }
 
 bool WaitForSweepEnd(TMainForm &form, int timeoutMs)

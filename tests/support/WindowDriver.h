@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractButton;
 class QMetaObject;
 class QWidget;
 class TMainForm;
@@ -38,6 +39,9 @@ QList<QStringList> TableRows(const TMainForm &form, int firstColumn = HostColumn
 
 // Clicks a body cell of the table as the operator would.
 void ClickCell(TMainForm &form, int column, int row);
+
+// The panel's button with this caption, or null.
+QAbstractButton *PanelButton(const TMainForm &form, const QString &caption);
 
 // Returns once the sweep that runs has ended, on the sweep engine's
 // finished signal, and at once when none runs. The window must then show
