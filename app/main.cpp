@@ -1,4 +1,5 @@
 #include "monitor/main.h"
+#include "app/WindowIcon.h"
 #include "monitor/SessionEnd.h"
 #include "platform/app/Application.h"
 #include "platform/privilege/PrivilegeSplit.h"
@@ -46,6 +47,7 @@ int main(int argc, char *argv[])
     platform::HoldTerminationSignals();
     QApplication application(argc, argv);
     platform::Application::SetTitle(QStringLiteral("Quorvel V0.99"));
+    InstallWindowIcon();
     // The end of the session, or a kill, closes the window as its close box
     // does, and so saves.
     TSessionEnd sessionEnd;

@@ -146,14 +146,15 @@ void TMainForm::SaveControlFile()
 void TMainForm::FormClose(QObject *) { SaveControlFile(); }
 
 // A control file that cannot be written keeps the window open, so the
-// operator can close again once the cause is gone.
+// operator can close again once the cause is gone; the message names the full
+// path, as the directory is the one the program was started in.
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     try {
         FormClose(this);
         event->accept();
     } catch (const std::exception &error) {
-        platform::Application::ShowException(error);
+        platform::Application::ShowException(error, QStringLiteral("書き込み先: %1").arg(ControlFileFullPath()));
         event->ignore();
     }
 }

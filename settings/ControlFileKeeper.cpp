@@ -59,6 +59,8 @@ void TControlFileKeeper::Save(const platform::TStringList &lines)
 
 std::optional<QString> TControlFileKeeper::TakeKeptCopy() { return std::exchange(KeptCopy, std::nullopt); }
 
+QString ControlFileFullPath() { return QDir::current().absoluteFilePath(QString::fromUtf8(ControlFile)); }
+
 QString KeptControlFileMessage(const QString &copyPath)
 {
     return QStringLiteral("コントロールファイル %1 には読み込んでいない内容があったため、上書きする前の内容を %2 "

@@ -36,5 +36,8 @@ private:
     std::optional<QString> KeptCopy;
 };
 
+// The full path a save writes the control file to.
+QString ControlFileFullPath();
+
 // Tells where the copy of the control file is.
 QString KeptControlFileMessage(const QString &copyPath);

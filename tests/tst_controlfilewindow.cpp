@@ -79,6 +79,12 @@ QByteArray ReadFile(const char *name = ControlFile)
 }
 
 // The notice of a copy kept beside the control file.
+// A close whose save failed: the error, then the full path it wrote to.
+QString SaveFailure(const QString &error)
+{
+    return "error: " + error + "\n書き込み先: " + QDir::currentPath() + "/quorvel.ini";
+}
+
 QString KeptNotice()
 {
     return "message: コントロールファイル quorvel.ini には読み込んでいない内容があったため、上書きする前の内容を " +
@@ -460,7 +466,7 @@ void TestControlFileWindow::unwritableFileKeepsWindowOpen()
     form.ExitBtn->click();
     QVERIFY(form.isVisible());
     QCOMPARE(platform::Application::Messages(), (QStringList{"error: ファイル quorvel.ini は開けません.",
-                                                             "error: ファイル quorvel.ini を作成できません."}));
+                                                             SaveFailure("ファイル quorvel.ini を作成できません.")}));
     QVERIFY(QFileInfo(ControlFile).isDir());
 
     QVERIFY(QDir().rmdir(ControlFile));
@@ -481,7 +487,7 @@ void TestControlFileWindow::fullDiskKeepsOldFile()
         form.ExitBtn->click();
     }
     QVERIFY(form.isVisible());
-    QCOMPARE(platform::Application::Messages(), QStringList{"error: ストリームへの書き込みエラー."});
+    QCOMPARE(platform::Application::Messages(), QStringList{SaveFailure("ストリームへの書き込みエラー.")});
     QCOMPARE(ReadFile(), old);
     QCOMPARE(Entries(), QStringList{ControlFile});
 
@@ -636,7 +642,8 @@ void TestControlFileWindow::keptCopyToldOnceWhenTheWriteFails()
         form.ExitBtn->click();
     }
     QVERIFY(form.isVisible());
-    const QStringList told{"error: 'abc' は整数ではありません.", KeptNotice(), "error: ストリームへの書き込みエラー."};
+    const QStringList told{"error: 'abc' は整数ではありません.", KeptNotice(),
+                           SaveFailure("ストリームへの書き込みエラー.")};
     QCOMPARE(platform::Application::Messages(), told);
     QCOMPARE(ReadFile(ControlFileCopy), mistyped);
     QCOMPARE(ReadFile(), mistyped);
@@ -659,8 +666,9 @@ void TestControlFileWindow::noCopyNoOverwrite()
     Show(form);
     form.ExitBtn->click();
     QVERIFY(form.isVisible());
-    QCOMPARE(platform::Application::Messages(),
-             (QStringList{"error: 'abc' は整数ではありません.", "error: ファイル quorvel.ini.bak を作成できません."}));
+    QCOMPARE(
+        platform::Application::Messages(),
+        (QStringList{"error: 'abc' は整数ではありません.", SaveFailure("ファイル quorvel.ini.bak を作成できません.")}));
     QCOMPARE(ReadFile(), mistyped);
 
     QVERIFY(QDir().rmdir(ControlFileCopy));
@@ -689,7 +697,7 @@ void TestControlFileWindow::anotherUsersLinkRefused()
 
     form.ExitBtn->click();
     QVERIFY(form.isVisible());
-    QCOMPARE(platform::Application::Messages(), QStringList{"error: ファイル quorvel.ini を作成できません."});
+    QCOMPARE(platform::Application::Messages(), QStringList{SaveFailure("ファイル quorvel.ini を作成できません.")});
     QCOMPARE(ReadFile("private/secret"), rootContent);
     QCOMPARE(OwnershipOf("private/secret"), QString("0:0 0600"));
     QVERIFY(QFileInfo(ControlFile).isSymLink());

@@ -230,7 +230,7 @@ void TestSessionEnd::failedSaveKeepsWindowOpen()
 
     QVERIFY2(answer.Given(), qPrintable(answer.Failure()));
     QVERIFY(stayedOpen);
-    QCOMPARE(shown, QStringLiteral("ファイル quorvel.ini を作成できません."));
+    QCOMPARE(shown, "ファイル quorvel.ini を作成できません.\n書き込み先: " + QDir::currentPath() + "/quorvel.ini");
     QVERIFY(form.isVisible());
     QCOMPARE(ReadFile(), HandEditedText(Stored()));
 }

@@ -49,6 +49,11 @@ void Application::ShowException(const std::exception &error)
     Present(QMessageBox::Critical, WithFinalPeriod(QString::fromUtf8(error.what())));
 }
 
+void Application::ShowException(const std::exception &error, const QString &detail)
+{
+    Present(QMessageBox::Critical, WithFinalPeriod(QString::fromUtf8(error.what())) + QLatin1Char('\n') + detail);
+}
+
 void Application::ShowMessage(const QString &text) { Present(QMessageBox::Information, text); }
 
 int Application::ShowModal(QDialog &dialog)

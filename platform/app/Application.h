@@ -23,6 +23,8 @@ public:
 
     // A message box captioned with the title, error icon and OK.
     static void ShowException(const std::exception &error);
+    // The same, with a line of detail below the error's message.
+    static void ShowException(const std::exception &error, const QString &detail);
     // An information box captioned with the title.
     static void ShowMessage(const QString &text);
     // Shows a dialog modally and returns its result.
