@@ -8,6 +8,14 @@ if(QUORVEL_SANITIZE)
   target_compile_options(quorvel_flags INTERFACE -fsanitize=${QUORVEL_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(quorvel_flags INTERFACE -fsanitize=${QUORVEL_SANITIZE})
 endif()
+# Hardening as Debian builds its packages: checked libc calls where the
+# optimiser sees the sizes, stack canaries, relocations read-only from the
+# start. The sanitizers bring their own checks.
+if(NOT QUORVEL_SANITIZE AND NOT QUORVEL_FUZZ)
+  target_compile_options(quorvel_flags INTERFACE -fstack-protector-strong
+                         $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>)
+  target_link_options(quorvel_flags INTERFACE -Wl,-z,relro,-z,now)
+endif()
 if(QUORVEL_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "QUORVEL_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
