@@ -348,6 +348,9 @@ void TestQuorvelSweep::sweep_data()
                                        << QStringList{"--watch", "60", "--check", "-w", "100,20%", "-c", "500,60%"}
                                        << Place::Here << none << refused("--check と --watch は同時に使えません。")
                                        << 3;
+    QTest::newRow("watch with an empty command")
+        << std::optional(Written(QuickSettings(), loopback)) << QStringList{"--watch", "60", "--on-change", " "}
+        << Place::Here << none << refused("--on-change のコマンドが空です。") << 3;
     QTest::newRow("command without a watch")
         << std::optional(Written(QuickSettings(), loopback)) << QStringList{"--on-change", "true"} << Place::Here
         << none << refused("--on-change は --watch と共に使います。") << 3;

@@ -113,6 +113,9 @@ TSweepRequest SweepRequestOf(const QStringList &arguments)
         if (parser.isSet(check))
             return Refused(QStringLiteral("--check と --watch は同時に使えません。"));
         options.OnChange = parser.value(onChange);
+        // sh -c with nothing to run succeeds for every change and does nothing.
+        if (parser.isSet(onChange) && options.OnChange.trimmed().isEmpty())
+            return Refused(QStringLiteral("--on-change のコマンドが空です。"));
     } else if (parser.isSet(onChange)) {
         return Refused(QStringLiteral("--on-change は --watch と共に使います。"));
     }
