@@ -105,6 +105,7 @@ private slots:
     void format_data();
     void format();
     void jsonDocument();
+    void repeatedHostsKeepTheirOwnSeries();
     void threshold_data();
     void threshold();
     void hostState_data();
@@ -244,6 +245,32 @@ void TestQuorvelSweepFormats::format()
     QFETCH(QString, text);
 
     QCOMPARE(QString::fromStdString(SweepReportText(FixedReport(), format)), text);
+}
+
+// A repeated series loses all but its first sample at the scraper: a host
+// listed twice with one note, or two that escape to the same labels, stay
+// apart.
+void TestQuorvelSweepFormats::repeatedHostsKeepTheirOwnSeries()
+{
+    TSweepReport report = FixedReport();
+    report.Hosts = {Host("a", QStringLiteral("n"), 1, 1, "Request timed out"),
+                    Answered(Host("a", QStringLiteral("n"), 1, 0, "a"), 1000, 1000, 1000, 64, "a"),
+                    Host("a\tb", QStringLiteral("x"), 1, 1, "Request timed out"),
+                    Host("a b", QStringLiteral("x"), 1, 1, "Request timed out"),
+                    Host("a", QStringLiteral("m"), 1, 1, "Request timed out"),
+                    Host("a", QStringLiteral("n"), 1, 1, "Request timed out")};
+    const QString text = QString::fromStdString(SweepReportText(report, TSweepFormat::Prometheus));
+    QStringList up;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("quorvel_up{")))
+            up << line;
+    QCOMPARE(up, QStringList({QStringLiteral("quorvel_up{host=\"a\",note=\"n\"} 0"),
+                              QStringLiteral("quorvel_up{host=\"a\",note=\"n\",occurrence=\"2\"} 1"),
+                              QStringLiteral("quorvel_up{host=\"a b\",note=\"x\"} 0"),
+                              QStringLiteral("quorvel_up{host=\"a b\",note=\"x\",occurrence=\"2\"} 0"),
+                              QStringLiteral("quorvel_up{host=\"a\",note=\"m\"} 0"),
+                              QStringLiteral("quorvel_up{host=\"a\",note=\"n\",occurrence=\"3\"} 0")}));
+    QVERIFY(text.contains(QLatin1String("quorvel_rtt_seconds{host=\"a\",note=\"n\",occurrence=\"2\",stat=\"avg\"} ")));
 }
 
 // The document read back: every figure, and the note exactly as the file

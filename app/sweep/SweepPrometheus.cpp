@@ -2,6 +2,9 @@
 #include "app/sweep/SweepFormats.h"
 #include "platform/text/Cp932.h"
 
+#include <map>
+#include <vector>
+
 namespace {
 
 // A label value as the exposition format escapes it: backslash, double
@@ -24,9 +27,27 @@ QString LabelValue(const std::string &cp932)
     return escaped;
 }
 
-QString Labels(const TSweptHost &host, const QString &more = {})
+// Each host's labels, in the report's order. A host listed again with the
+// same note (or one that escapes to the same) would repeat a series, of
+// which node_exporter serves only the first, logging an error at each
+// scrape: repeats get an occurrence label.
+std::vector<QString> HostLabels(const std::vector<TSweptHost> &hosts)
 {
-    return QStringLiteral("{host=\"%1\",note=\"%2\"%3}").arg(LabelValue(host.Host), LabelValue(host.Note), more);
+    std::map<QString, int> seen;
+    std::vector<QString> labels;
+    labels.reserve(hosts.size());
+    for (const TSweptHost &host : hosts) {
+        QString own = QStringLiteral("host=\"%1\",note=\"%2\"").arg(LabelValue(host.Host), LabelValue(host.Note));
+        if (const int occurrence = ++seen[own]; occurrence > 1)
+            own += QStringLiteral(",occurrence=\"%1\"").arg(occurrence);
+        labels.push_back(own);
+    }
+    return labels;
+}
+
+QString Labels(const QString &own, const QString &more = {})
+{
+    return QLatin1Char('{') + own + more + QLatin1Char('}');
 }
 
 QString Header(const char *name, const char *type, const char *help)
@@ -45,28 +66,30 @@ QString Sample(const char *name, const QString &labels, const QString &value)
 std::string SweepPrometheusText(const TSweepReport &report)
 {
     const std::vector<TSweptHost> &hosts = report.Hosts;
+    const std::vector<QString> labels = HostLabels(hosts);
     QString text = Header("quorvel_up", "gauge", "1 when the host answered an echo of the sweep, else 0.");
-    for (const TSweptHost &host : hosts)
-        text += Sample("quorvel_up", Labels(host), QString::number(host.Answered() > 0 ? 1 : 0));
+    for (size_t i = 0; i < hosts.size(); ++i)
+        text += Sample("quorvel_up", Labels(labels[i]), QString::number(hosts[i].Answered() > 0 ? 1 : 0));
     text += Header("quorvel_echo_sent_total", "counter", "Echoes the sweep sent to the host.");
-    for (const TSweptHost &host : hosts)
-        text += Sample("quorvel_echo_sent_total", Labels(host), QString::number(host.Attempts));
+    for (size_t i = 0; i < hosts.size(); ++i)
+        text += Sample("quorvel_echo_sent_total", Labels(labels[i]), QString::number(hosts[i].Attempts));
     text += Header("quorvel_echo_received_total", "counter", "Echoes of the sweep the host answered.");
-    for (const TSweptHost &host : hosts)
-        text += Sample("quorvel_echo_received_total", Labels(host), QString::number(host.Answered()));
+    for (size_t i = 0; i < hosts.size(); ++i)
+        text += Sample("quorvel_echo_received_total", Labels(labels[i]), QString::number(hosts[i].Answered()));
     text += Header("quorvel_rtt_seconds", "gauge", "Round trip of the host's answered echoes: min, avg, max.");
-    for (const TSweptHost &host : hosts)
-        if (const auto average = host.RttAverage()) {
-            text += Sample("quorvel_rtt_seconds", Labels(host, QStringLiteral(",stat=\"min\"")),
-                           SecondsText(double(host.RttMin)));
-            text += Sample("quorvel_rtt_seconds", Labels(host, QStringLiteral(",stat=\"avg\"")), SecondsText(*average));
-            text += Sample("quorvel_rtt_seconds", Labels(host, QStringLiteral(",stat=\"max\"")),
-                           SecondsText(double(host.RttMax)));
+    for (size_t i = 0; i < hosts.size(); ++i)
+        if (const auto average = hosts[i].RttAverage()) {
+            text += Sample("quorvel_rtt_seconds", Labels(labels[i], QStringLiteral(",stat=\"min\"")),
+                           SecondsText(double(hosts[i].RttMin)));
+            text += Sample("quorvel_rtt_seconds", Labels(labels[i], QStringLiteral(",stat=\"avg\"")),
+                           SecondsText(*average));
+            text += Sample("quorvel_rtt_seconds", Labels(labels[i], QStringLiteral(",stat=\"max\"")),
+                           SecondsText(double(hosts[i].RttMax)));
         }
     text += Header("quorvel_reply_ttl", "gauge", "Time to live of the host's latest answer.");
-    for (const TSweptHost &host : hosts)
-        if (host.ReplyTtl)
-            text += Sample("quorvel_reply_ttl", Labels(host), QString::number(*host.ReplyTtl));
+    for (size_t i = 0; i < hosts.size(); ++i)
+        if (hosts[i].ReplyTtl)
+            text += Sample("quorvel_reply_ttl", Labels(labels[i]), QString::number(*hosts[i].ReplyTtl));
     text += Header("quorvel_sweep_duration_seconds", "gauge", "How long the sweep took.");
     text += Sample("quorvel_sweep_duration_seconds", {}, SecondsText(double(report.DurationMicroseconds)));
     return text.toStdString();
