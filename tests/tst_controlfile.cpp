@@ -270,7 +270,7 @@ void TestControlFile::hostsBeyondTheLimit()
     ApplyControlFile(LinesOf(file), target, record, limit);
     const int added = std::min(pairs, limit);
     QCOMPARE(int(target.Content.Hosts.size()), added);
-    QCOMPARE(target.Content.Hosts.back().Host, "h" + std::to_string(added - 1));
+    QCOMPARE(QString::fromStdString(target.Content.Hosts.back().Host), QStringLiteral("h%1").arg(added - 1));
     QCOMPARE(target.LeftOut, pairs - added);
     QVERIFY(record.AutoExec);
     QVERIFY(!record.Exec);

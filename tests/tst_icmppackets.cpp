@@ -24,8 +24,8 @@ namespace {
 // checksum that took them in would not verify.
 Bytes IpHeader(uint8_t versionAndLength, uint8_t ttl)
 {
-    Bytes header(20, 0);
-    header.resize(std::max<size_t>(header.size(), static_cast<size_t>(versionAndLength & 0x0F) * 4), IPOPT_NOP);
+    Bytes header(std::max<size_t>(20, static_cast<size_t>(versionAndLength & 0x0F) * 4), IPOPT_NOP);
+    std::fill_n(header.begin(), 20, uint8_t{0});
     header[0] = versionAndLength;
     header[8] = ttl;
     return header;

@@ -254,7 +254,7 @@ void TestQuorvelSweepFormats::repeatedHostsKeepTheirOwnSeries()
 {
     TSweepReport report = FixedReport();
     report.Hosts = {Host("a", QStringLiteral("n"), 1, 1, "Request timed out"),
-                    Answered(Host("a", QStringLiteral("n"), 1, 0, "a"), 1000, 1000, 1000, 64, "a"),
+                    Answered(Host("a", QStringLiteral("n"), 1, 0, "192.0.2.1"), 1000, 1000, 1000, 64, "192.0.2.1"),
                     Host("a\tb", QStringLiteral("x"), 1, 1, "Request timed out"),
                     Host("a b", QStringLiteral("x"), 1, 1, "Request timed out"),
                     Host("a", QStringLiteral("m"), 1, 1, "Request timed out"),

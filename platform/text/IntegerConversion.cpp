@@ -84,7 +84,12 @@ EConvertError NotAnInteger(const QString &text)
         shown.truncate(shown[ShownRefusedLength - 1].isHighSurrogate() ? ShownRefusedLength - 1 : ShownRefusedLength);
         shown += QStringLiteral("…");
     }
-    return EConvertError("'" + shown.toStdString() + "' は整数ではありません");
+    // Appended in place: GCC 12 sees a false overlap in "'" + std::string
+    // at -O2 and above.
+    std::string message = "'";
+    message += shown.toStdString();
+    message += "' は整数ではありません";
+    return EConvertError(message);
 }
 
 std::string IntToStr(int32_t value) { return std::to_string(value); }
