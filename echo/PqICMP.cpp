@@ -41,6 +41,8 @@ std::string NoEchoSocketMessage(int error)
 {
     if (error == platform::privilege::RawSocketBrokerGoneError)
         return "ICMP の raw ソケットを渡すプロセスが終了しています。プログラムを起動し直して下さい。";
+    if (error == platform::privilege::RawSocketBrokerSilentError)
+        return "ICMP の raw ソケットを渡すプロセスが応答しません。止められていないか確かめて下さい。";
     if (error == EACCES || error == EPERM)
         return "ICMP ソケットを開く権限がありません。sysctl の net.ipv4.ping_group_range "
                "にこのユーザーのグループを含めるか、setcap cap_net_raw+ep でプログラムに権限を与えて下さい。";

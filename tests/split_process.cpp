@@ -10,7 +10,10 @@
 //     is killed, what a request, the echo library and a new component get;
 //   stopped: the broker stopped, whether a request waiting for its answer
 //     returns at a stop of the sweep, and once the broker runs again, what
-//     the next request brings.
+//     the next request brings;
+//   silent: the broker stopped and nothing stops the sweep: what building
+//     an echo component meets, and once the broker runs again (its late
+//     answer on the way), what the next request brings.
 #include "echo/PqICMP.h"
 #include "platform/net/IcmpSocket.h"
 #include "platform/net/StopSignal.h"
@@ -202,6 +205,19 @@ void Stopped()
     Print("after-continue", Requested());
 }
 
+void Silent()
+{
+    const pid_t broker = Broker();
+    if (broker < 0 || kill(broker, SIGSTOP) != 0 ||
+        !WaitFor([broker] { return StatusField(broker, "State").startsWith('T'); })) {
+        Print("stopped", "0");
+        return;
+    }
+    Print("silent-component", ComponentBuilt());
+    kill(broker, SIGCONT);
+    Print("after-continue", Requested());
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -220,6 +236,8 @@ int main(int argc, char *argv[])
         Killed();
     else if (scenario == "stopped")
         Stopped();
+    else if (scenario == "silent")
+        Silent();
     else
         return 2;
     return 0;

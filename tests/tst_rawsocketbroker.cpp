@@ -33,6 +33,8 @@ constexpr quint64 RootKeeps = Bit(CAP_DAC_OVERRIDE) | Bit(CAP_CHOWN) | Bit(CAP_F
 
 const QString BrokerGoneMessage =
     QStringLiteral("ICMP の raw ソケットを渡すプロセスが終了しています。プログラムを起動し直して下さい。");
+const QString BrokerSilentMessage =
+    QStringLiteral("ICMP の raw ソケットを渡すプロセスが応答しません。止められていないか確かめて下さい。");
 
 // How split_process is started.
 enum class Start { Root, RootWithoutNetRaw, NobodyWithFileCapability };
@@ -207,6 +209,8 @@ private slots:
         QTest::newRow("broker killed") << "killed"
                                        << QStringList{"first-component built", "gone 1", "request ECHILD",
                                                       "echo-socket ECHILD", "second-component " + BrokerGoneMessage};
+        QTest::newRow("broker stopped and silent")
+            << "silent" << QStringList{"silent-component " + BrokerSilentMessage, "after-continue raw-icmp-cloexec"};
         QTest::newRow("broker stopped") << "stopped"
                                         << QStringList{"waiting-in-poll 1", "stopped-request ECANCELED",
                                                        "after-continue raw-icmp-cloexec"};

@@ -4,6 +4,7 @@
 #include "platform/privilege/RawSocketBroker.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -60,17 +61,25 @@ struct Descriptors {
     }
 };
 
+using Deadline = std::chrono::steady_clock::time_point;
+
 // Waits until the broker's socket shows one of events, or anything wrong;
-// false, with errno ECANCELED, once stopFd is readable.
-bool WaitForBroker(short events, int stopFd)
+// false, with errno ECANCELED, once stopFd is readable, or with
+// RawSocketBrokerSilentError once the deadline has passed.
+bool WaitForBroker(short events, int stopFd, Deadline deadline)
 {
     pollfd watched[] = {{BrokerFd, events, 0}, {stopFd, POLLIN, 0}};
     for (;;) {
-        const int ready = poll(watched, std::size(watched), -1);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int ready = left.count() > 0 ? poll(watched, std::size(watched), static_cast<int>(left.count())) : 0;
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
             return false;
+        if (ready == 0) {
+            errno = RawSocketBrokerSilentError;
+            return false;
+        }
         if (watched[1].revents != 0) {
             errno = ECANCELED;
             return false;
@@ -80,10 +89,10 @@ bool WaitForBroker(short events, int stopFd)
     }
 }
 
-bool Send(const BrokerRequest &request, int stopFd)
+bool Send(const BrokerRequest &request, int stopFd, Deadline deadline)
 {
     for (;;) {
-        if (!WaitForBroker(POLLOUT, stopFd))
+        if (!WaitForBroker(POLLOUT, stopFd, deadline))
             return false;
         const ssize_t sent = send(BrokerFd, &request, sizeof request, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent == static_cast<ssize_t>(sizeof request))
@@ -127,11 +136,11 @@ bool CollectDescriptors(msghdr &message, Descriptors &received)
 }
 
 // The answer to the request of this sequence number; earlier answers, to
-// requests given up at a stop, are dropped on the way.
-int Receive(uint64_t sequence, int stopFd)
+// requests given up at a stop or a silence, are dropped on the way.
+int Receive(uint64_t sequence, int stopFd, Deadline deadline)
 {
     for (;;) {
-        if (!WaitForBroker(POLLIN, stopFd))
+        if (!WaitForBroker(POLLIN, stopFd, deadline))
             return -1;
         BrokerAnswer answer;
         iovec data{&answer, sizeof answer};
@@ -210,10 +219,11 @@ int RequestRawSocket(int stopFd)
     const std::lock_guard guard(RequestLock);
     if (BrokerFd < 0 || Gone.load())
         return Fail(RawSocketBrokerGoneError);
+    const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(RawSocketBrokerAnswerMs);
     const BrokerRequest request{++LastSequence};
-    if (!Send(request, stopFd))
+    if (!Send(request, stopFd, deadline))
         return -1;
-    return Receive(request.Sequence, stopFd);
+    return Receive(request.Sequence, stopFd, deadline);
 }
 
 } // namespace platform::privilege
