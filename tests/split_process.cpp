@@ -172,14 +172,24 @@ void Killed()
     Print("second-component", ComponentBuilt());
 }
 
-void Stopped()
+// The broker, once it shows as stopped; -1, said as "stopped 0", if it
+// cannot be stopped.
+pid_t StoppedBroker()
 {
     const pid_t broker = Broker();
     if (broker < 0 || kill(broker, SIGSTOP) != 0 ||
         !WaitFor([broker] { return StatusField(broker, "State").startsWith('T'); })) {
         Print("stopped", "0");
-        return;
+        return -1;
     }
+    return broker;
+}
+
+void Stopped()
+{
+    const pid_t broker = StoppedBroker();
+    if (broker < 0)
+        return;
     std::atomic<pid_t> requester{0};
     std::promise<std::string> answer;
     std::future<std::string> answered = answer.get_future();
@@ -207,12 +217,9 @@ void Stopped()
 
 void Silent()
 {
-    const pid_t broker = Broker();
-    if (broker < 0 || kill(broker, SIGSTOP) != 0 ||
-        !WaitFor([broker] { return StatusField(broker, "State").startsWith('T'); })) {
-        Print("stopped", "0");
+    const pid_t broker = StoppedBroker();
+    if (broker < 0)
         return;
-    }
     Print("silent-component", ComponentBuilt());
     kill(broker, SIGCONT);
     Print("after-continue", Requested());
