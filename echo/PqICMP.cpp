@@ -123,7 +123,7 @@ void TPqICMP::Report(TEchoReport report)
 {
     Reported = std::move(report);
     if (OnReply)
-        OnReply(this, Reported.Status, Reported.IPAddress, Reported.RTT, Reported.TTL);
+        OnReply(this, Reported.Status, Reported.IPAddress, Reported.RTT(), Reported.TTL);
 }
 
 // The pause ends when Delay has passed, dispatching the thread's messages
@@ -189,11 +189,10 @@ void TPqICMP::Ping()
         if (platform::StopRequested())
             break;
         if (!resolved) {
-            Report({-1, "0.0.0.0", 0, 0, 0, 0});
+            Report({-1, "0.0.0.0", 0, 0, 0});
         } else {
-            const auto rtt = static_cast<int32_t>(record.RTT);
-            Report({record.Status, platform::inet_ntoa(record.Address), rtt, record.Options.Ttl,
-                    int64_t{rtt} * 1000 + record.RttFraction, address});
+            Report({record.Status, platform::inet_ntoa(record.Address), record.Options.Ttl,
+                    int64_t{record.RTT} * 1000 + record.RttFraction, address});
         }
         Pause();
     }

@@ -26,10 +26,12 @@ using TOnReply =
 struct TEchoReport {
     int32_t Status = 0;
     std::string IPAddress;
-    int32_t RTT = 0;
     uint8_t TTL = 0;
     int64_t RttMicroseconds = 0;
     uint32_t Destination = 0;
+
+    // The round trip in whole milliseconds, as OnReply gives it.
+    int32_t RTT() const { return static_cast<int32_t>(RttMicroseconds / 1000); }
 };
 
 // Sends a series of ICMP echo requests to one IPv4 host and reports each.

@@ -23,7 +23,7 @@ TPqICMP *TSweepEngine::AddHost(const std::string &hostText, int32_t hostRow, con
             // replied last: the window's handler may run a nested event loop
             // in which the engine goes away.
             emit reported(pinger, report);
-            emit replied(pinger, report.Status, report.IPAddress, report.RTT, report.TTL);
+            emit replied(pinger, report.Status, report.IPAddress, report.RTT(), report.TTL);
         });
     };
     const TEchoSettings echo = EchoSettingsOf(settings);

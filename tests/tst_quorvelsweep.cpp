@@ -132,6 +132,16 @@ Outcome RunSweep(const QStringList &command, const QString &directory, const QSt
 // Long enough ago that any write would move the time.
 const QDateTime Stamp = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
 
+// The tool run on the text as its standard input, to its end; whether it
+// ended in time.
+bool FedTo(QProcess &tool, const QString &program, const QStringList &arguments, const QString &text)
+{
+    tool.start(program, arguments);
+    tool.write(text.toUtf8());
+    tool.closeWriteChannel();
+    return tool.waitForFinished(SweepTimeLimit * 1000);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Place)
@@ -719,11 +729,9 @@ void TestQuorvelSweep::csvReadBack()
         return;
 
     QProcess reader;
-    reader.start(python,
-                 {"-c", "import csv, json, sys; json.dump(list(csv.reader(sys.stdin, strict=True)), sys.stdout)"});
-    reader.write(outcome.Out.toUtf8());
-    reader.closeWriteChannel();
-    QVERIFY(reader.waitForFinished(SweepTimeLimit * 1000));
+    QVERIFY(FedTo(reader, python,
+                  {"-c", "import csv, json, sys; json.dump(list(csv.reader(sys.stdin, strict=True)), sys.stdout)"},
+                  outcome.Out));
     QCOMPARE(reader.readAllStandardError(), QByteArray());
     const QJsonArray rows = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
 
@@ -756,10 +764,7 @@ void TestQuorvelSweep::exposition()
         return;
 
     QProcess check;
-    check.start(promtool, {"check", "metrics"});
-    check.write(outcome.Out.toUtf8());
-    check.closeWriteChannel();
-    QVERIFY(check.waitForFinished(SweepTimeLimit * 1000));
+    QVERIFY(FedTo(check, promtool, {"check", "metrics"}, outcome.Out));
     QCOMPARE(QString::fromUtf8(check.readAllStandardError() + check.readAllStandardOutput()), QString());
     QCOMPARE(check.exitCode(), 0);
 }

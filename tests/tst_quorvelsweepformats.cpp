@@ -23,17 +23,14 @@ namespace {
 
 const uint32_t Target = inet_addr("10.0.0.1");
 
-TEchoReport Answer(int64_t rttMicroseconds, uint8_t ttl)
-{
-    return {0, "10.0.0.1", int32_t(rttMicroseconds / 1000), ttl, rttMicroseconds, Target};
-}
+TEchoReport Answer(int64_t rttMicroseconds, uint8_t ttl) { return {0, "10.0.0.1", ttl, rttMicroseconds, Target}; }
 
 TEchoReport Failure(int32_t status, const std::string &from = "0.0.0.0", uint8_t ttl = 0)
 {
-    return {status, from, 0, ttl, 0, Target};
+    return {status, from, ttl, 0, Target};
 }
 
-const TEchoReport UnknownName{-1, "0.0.0.0", 0, 0, 0, 0};
+const TEchoReport UnknownName{-1, "0.0.0.0", 0, 0, 0};
 
 TSweptHost Host(const char *host, const QString &note, int32_t attempts, int32_t failures, const char *message)
 {
